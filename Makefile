@@ -1,0 +1,40 @@
+# The front door. Every target first installs the Debian packages that it needs and lacks.
+
+BUILD_PACKAGES := g++ cmake ninja-build libx86emu-dev libcli11-dev libinih-dev \
+                  libgtest-dev libgmock-dev libbenchmark-dev
+TEST_PACKAGES  := binutils bcc unzip
+LINT_PACKAGES  := clang-format clang-tidy
+
+CTEST := ctest --output-on-failure --no-tests=error -j $(shell nproc)
+
+.PHONY: all test test-asan test-tsan lint format clean
+
+all:
+	@tools/install-packages $(BUILD_PACKAGES)
+	@test -f build/build.ninja || cmake --preset release
+	@cmake --build build
+
+test: all
+	@tools/install-packages $(TEST_PACKAGES)
+	cmake --build build --target tests
+	$(CTEST) --test-dir build
+
+test-asan:
+	@tools/install-packages $(BUILD_PACKAGES) $(TEST_PACKAGES)
+	cmake --preset asan
+	cmake --build build/asan --target all tests
+	$(CTEST) --test-dir build/asan
+
+lint: all
+	@tools/install-packages $(LINT_PACKAGES)
+	tools/check-layers
+	tools/sources | xargs clang-format --dry-run --Werror
+	run-clang-tidy -quiet -p build '^$(CURDIR)/(src|host)/' > build/tidy.log 2>&1 || \
+	  { grep -A3 -E 'error:' build/tidy.log; false; }
+
+format:
+	@tools/install-packages $(LINT_PACKAGES)
+	tools/sources | xargs clang-format -i
+
+clean:
+	rm -rf build

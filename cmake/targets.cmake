@@ -1,0 +1,28 @@
+# The kinds of target that the project has. Each takes its sources from one folder.
+
+# skvr_library(NAME FOLDER [DEPENDENCY...]): every .cpp under FOLDER but a main.cpp.
+function(skvr_library name folder)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# skvr_program(NAME SOURCE [DEPENDENCY...]): a DOS program, whose SOURCE defines program_main().
+function(skvr_program name source)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE pc_main ${ARGN})
+endfunction()
+
+# skvr_tests(FOLDER [DEPENDENCY...]): one GoogleTest executable of every .cpp in FOLDER, named
+# after it (host/pc gives host_pc_test) and labelled with it for `ctest -L`.
+function(skvr_tests folder)
+  string(REPLACE "/" "_" name ${folder}_test)
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                       PROPERTIES LABELS ${folder} TIMEOUT 1200)
+  add_dependencies(tests ${name})
+endfunction()

@@ -1,0 +1,44 @@
+// A PC with DOS, a BIOS and NETBIOS, switched on for as long as the object lives. There is one at
+// a time, and the functions of machine/machine.h act on it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/board.h"
+#include "pc/config.h"
+
+namespace pc {
+
+// "NAME=value" strings, in order.
+using Environment = std::vector<std::string>;
+
+// How a program that was loaded with Pc::load left the machine.
+struct Ending {
+  int exit_code = 0;
+  bool restart = false;  // it went through the BIOS restart entry
+};
+
+class Pc {
+ public:
+  Pc(Config config, const Environment& master_environment);
+
+  // Makes the calling C++ code a DOS program that was loaded from `path`: it gets a PSP, a copy of
+  // the master environment, the standard handles and its data segment.
+  void load(std::string_view path);
+
+  // Called when that program has ended and DOS has tidied up after it. It must not return: a
+  // process exits here, a test unwinds.
+  std::function<void(Ending)> on_end;
+
+  Environment master_environment() const;
+  Board& board() { return board_; }
+
+ private:
+  Config config_;
+  Board board_;
+};
+
+}  // namespace pc

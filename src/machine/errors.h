@@ -1,0 +1,71 @@
+// The error numbers of DOS, and those that the call layer and the server add in the same series.
+#pragma once
+
+#include "machine/bytes.h"
+
+namespace machine {
+
+enum class Error : u16 {
+  none = 0,
+  invalid_function = 1,
+  file_not_found = 2,
+  path_not_found = 3,
+  too_many_open_files = 4,
+  access_denied = 5,
+  invalid_handle = 6,
+  memory_blocks_destroyed = 7,
+  not_enough_memory = 8,
+  invalid_block = 9,
+  bad_environment = 10,
+  bad_format = 11,
+  invalid_access = 12,
+  invalid_data = 13,
+  invalid_drive = 15,
+  current_directory = 16,
+  not_same_device = 17,
+  no_more_files = 18,
+
+  // Critical errors: the code that interrupt 24h is given, plus 19.
+  write_protected = 19,
+  not_ready = 21,
+  seek_error = 25,
+  unknown_medium = 26,
+  sector_not_found = 27,
+  write_fault = 29,
+  read_fault = 30,
+  general_failure = 31,
+
+  sharing_violation = 32,
+  lock_violation = 33,
+  sharing_buffer_full = 36,
+  not_supported = 50,
+  network_path_not_found = 53,  // the session has ended
+  unexpected_network_error = 59,
+  network_access_denied = 65,  // also a time-out, and a session that is gone
+  file_exists = 80,
+  cannot_make = 82,
+  failed_on_critical_error = 83,
+  already_assigned = 85,
+  invalid_parameter = 87,
+
+  // Never answered by DOS itself.
+  disk_changed = 107,
+  drive_locked = 108,
+  open_failed = 110,
+  buffer_too_small = 111,
+  disk_full = 112,
+  invalid_name = 123,
+  invalid_level = 124,
+  name_not_8_3 = 206,
+  invalid_signal = 209,
+  copy_failed = 266,
+  bad_directory = 267,
+  message_too_long = 316,
+  message_not_found = 317,
+  invalid_wait_flag = 375,
+  code_page_list_too_long = 473,
+};
+
+constexpr bool failed(Error error) { return error != Error::none; }
+
+}  // namespace machine
