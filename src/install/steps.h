@@ -1,0 +1,2 @@
+// The install processor and its steps.
+#pragma once

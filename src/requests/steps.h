@@ -1,0 +1,2 @@
+// The remove, execute and restart processors, and their steps.
+#pragma once
