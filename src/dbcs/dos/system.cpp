@@ -1,0 +1,71 @@
+// The library under DOS, where a program has one thread.
+#include "dbcs/system.h"
+
+#include <optional>
+
+#include "machine/dos.h"
+#include "machine/dos_structures.h"
+
+namespace dbcs {
+namespace {
+
+using machine::Function;
+using machine::Registers;
+
+constexpr u8 kFirstVersionWithTable = 4;
+
+struct Country {
+  u16 code;
+  Range ranges[2];
+};
+constexpr Country kCountries[] = {
+    {81, {{0x81, 0x9F}, {0xE0, 0xFC}}},  // Japan
+    {82, {{0x81, 0xBF}}},                // Korea
+    {86, {{0x81, 0xFC}}},                // China
+    {88, {{0x81, 0xFC}}},                // Taiwan
+};
+
+std::optional<Ranges> ranges_from_dos() {
+  Registers version{.ax = function(Function::version)};
+  call_dos(version);
+  if (version.al() < kFirstVersionWithTable) return std::nullopt;
+
+  Registers r{.ax = function(Function::lead_bytes)};
+  if (failed(call_dos(r))) return std::nullopt;
+  Ranges ranges{};
+  for (std::size_t i = 0; i + 1 < ranges.size(); ++i) {
+    ranges[i] = machine::at<Range>(r.ds_si() + i * sizeof(Range));
+    if (ranges[i].ends_list()) break;
+  }
+  return ranges;
+}
+
+u16 current_country() {
+  // DOS also writes the country's formats, which we do not need. The start of the program's data
+  // segment holds nothing that outlasts a call.
+  Registers psp{.ax = function(Function::current_psp)};
+  call_dos(psp);
+  Registers r{.ax = function(Function::country), .dx = sizeof(machine::Psp), .ds = psp.bx};
+  call_dos(r);
+  return r.bx;
+}
+
+Ranges getdbcsenv() {
+  if (const auto ranges = ranges_from_dos()) return *ranges;
+  const u16 code = current_country();
+  for (const Country& country : kCountries) {
+    if (country.code == code) return {country.ranges[0], country.ranges[1]};
+  }
+  return {};
+}
+
+}  // namespace
+
+Ranges start_up() { return getdbcsenv(); }
+
+char*& continuation() {
+  static char* position = nullptr;
+  return position;
+}
+
+}  // namespace dbcs

@@ -1,0 +1,23 @@
+// What the running program was started with, and what it wants done when it ends.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// From the program's own copy of the environment. `name` is matched exactly.
+std::optional<std::string> environment_value(std::string_view name);
+// The full path of the program's file.
+std::string program_path();
+
+// DosExit runs the routines, the latest first. One that is on the list already is not added again.
+using ExitRoutine = void (*)();
+void at_exit(ExitRoutine routine);
+// Runs the list and empties it.
+void run_exit_routines();
+// Closes the buffered files, runs the exit routines and ends the program; the screen is left alone.
+[[noreturn]] void exit_program(int code);
+
+}  // namespace platform

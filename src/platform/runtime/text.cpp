@@ -1,0 +1,70 @@
+#include "platform/runtime/text.h"
+
+#include <charconv>
+
+#include "dbcs/text.h"
+#include "platform/calls/drives.h"
+
+namespace platform {
+namespace {
+
+std::string number(std::int64_t value, int base, std::size_t width, char fill) {
+  char digits[24];
+  std::string text(digits, std::to_chars(digits, std::end(digits), value, base).ptr);
+  const std::size_t after_sign = value < 0 && fill == '0' ? 1 : 0;
+  if (text.size() < width) text.insert(after_sign, width - text.size(), fill);
+  return text;
+}
+
+}  // namespace
+
+std::string decimal(std::int64_t value, std::size_t width, char fill) {
+  return number(value, 10, width, fill);
+}
+
+std::string hexadecimal(u32 value, std::size_t width, char fill) {
+  return dbcs::to_upper(number(value, 16, width, fill));
+}
+
+std::string padded(std::string_view text, std::size_t width) {
+  std::string result(text);
+  if (result.size() < width) result.resize(width, ' ');
+  return result;
+}
+
+bool has_drive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' && drive_number(path[0]) <= drive_number('Z');
+}
+
+std::string join_path(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!path.empty() && !dbcs::ends_with_backslash(path)) path += '\\';
+  return path.append(name);
+}
+
+std::string_view last_part(std::string_view path) {
+  const std::size_t separator = dbcs::find_last_any(path, "\\/:");
+  return separator == dbcs::npos ? path : path.substr(separator + 1);
+}
+
+std::string_view parent_path(std::string_view path) {
+  const std::size_t separator = dbcs::find_last(path, '\\');
+  return path.substr(0, separator == dbcs::npos ? 0 : separator);
+}
+
+std::string with_dos_line_ends(std::string_view text) {
+  std::string result;
+  for (const char byte : text) {
+    if (byte == '\n') result += '\r';
+    result += byte;
+  }
+  return result;
+}
+
+void print(std::string_view text) {
+  std::size_t written = 0;
+  if (!text.empty())
+    DosWrite(kStandardOutput, machine::as_bytes(with_dos_line_ends(text)), written);
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// Numbers as text, and the parts of a path.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "machine/errors.h"
+
+namespace platform {
+
+// Filled on the left up to `width`; a longer number is not cut.
+std::string decimal(std::int64_t value, std::size_t width = 0, char fill = '0');
+inline std::string decimal(machine::Error error) { return decimal(u16(error)); }
+// In upper case.
+std::string hexadecimal(u32 value, std::size_t width = 0, char fill = '0');
+// Filled on the right with blanks up to `width`; a longer text is not cut.
+std::string padded(std::string_view text, std::size_t width);
+
+// Whether the path begins with a letter and a colon.
+bool has_drive(std::string_view path);
+// With a backslash between the two, unless `directory` is empty or ends in one.
+std::string join_path(std::string_view directory, std::string_view name);
+// What follows the last backslash, slash or colon.
+std::string_view last_part(std::string_view path);
+// What precedes the last backslash; empty when there is none.
+std::string_view parent_path(std::string_view path);
+
+// Each '\n' as CR LF.
+std::string with_dos_line_ends(std::string_view text);
+// Writes that to standard output.
+void print(std::string_view text);
+
+}  // namespace platform
