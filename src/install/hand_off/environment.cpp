@@ -1,0 +1,86 @@
+#include "install/hand_off/environment.h"
+
+#include <charconv>
+
+#include "machine/dos.h"
+#include "machine/dos_structures.h"
+
+namespace install {
+
+using machine::FarPtr;
+using machine::Function;
+using machine::Registers;
+
+namespace {
+
+constexpr std::size_t kLargestEnvironment = 0x8000;
+
+FarPtr environment_of(u16 psp) {
+  return machine::far_ptr(machine::at<machine::Psp>(machine::far_ptr(psp)).environment);
+}
+
+std::optional<machine::Bytes> find_value(FarPtr block, std::string_view name) {
+  if (!block) return std::nullopt;
+  machine::Bytes rest = machine::memory(block, kLargestEnvironment);
+  while (true) {
+    const std::string_view text = machine::as_text(rest);
+    const std::size_t length = text.find('\0');
+    if (length == 0 || length == std::string_view::npos) return std::nullopt;
+    if (text.starts_with(name) && text.substr(name.size()).starts_with('=')) {
+      return rest.first(length).subspan(name.size() + 1);
+    }
+    rest = rest.subspan(length + 1);
+  }
+}
+
+}  // namespace
+
+FarPtr FindMasterEnv() {
+  Registers r{.ax = function(Function::get_vector, machine::vectors::kCommandInterpreter)};
+  call_dos(r);
+  return environment_of(r.es);
+}
+
+FarPtr own_environment() {
+  Registers r{.ax = function(Function::current_psp)};
+  call_dos(r);
+  return environment_of(r.bx);
+}
+
+std::optional<std::string_view> GetVarEnv(FarPtr block, std::string_view name) {
+  const auto value = find_value(block, name);
+  if (!value) return std::nullopt;
+  return machine::as_text(*value);
+}
+
+bool SetVarEnv(FarPtr block, std::string_view name, std::string_view value) {
+  const auto present = find_value(block, name);
+  if (!present || present->size() < value.size()) return false;
+  std::ranges::copy(machine::as_bytes(value), present->begin());
+  return true;
+}
+
+ExternalState external_state() {
+  const auto value = GetVarEnv(own_environment(), kExternalState);
+  if (!value) return ExternalState::absent;
+  int number = 0;
+  std::from_chars(value->data(), value->data() + value->size(), number);
+  return number == 0 ? ExternalState::nothing_run : ExternalState::runner_has_run;
+}
+
+bool reset_external_state() {
+  const bool own = SetVarEnv(own_environment(), kExternalState, kNothingRun);
+  return SetVarEnv(FindMasterEnv(), kExternalState, kNothingRun) && own;
+}
+
+bool QXLCCCSE(u8 phase) {
+  const auto state = GetVarEnv(own_environment(), kExternalState);
+  if (!state) return false;
+  if (!state->starts_with(kNothingRun)) return true;
+
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  const char digits[] = {kDigits[phase / 16], kDigits[phase % 16]};
+  return SetVarEnv(FindMasterEnv(), kRemoteState, {digits, sizeof digits});
+}
+
+}  // namespace install
