@@ -141,7 +141,7 @@ enum class Message : u16 {
   // Execute and restart requests.
   restart_cancelled         = 141,   // request
   restart_blocked           = 148,
-  remove_diskette           = 217,   // drive:, or both; pops up
+  remove_diskette           = 217,   // one drive: or both; pops up
   execute_path_not_found    = 269,
   execute_not_found         = 287,
   execute_not_runnable      = 1329,  // request

@@ -1,0 +1,123 @@
+// Holds the two message files to the list of messages in the code, and to what reads them.
+#include "message_files.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+
+#include "platform/report/messages.h"
+
+namespace {
+
+using platform::Message;
+using testing::Each;
+using testing::Le;
+using testing::SizeIs;
+
+struct Entry {
+  char type;
+  std::string text;  // what follows the prefix
+};
+
+// Splits a file as its reader does: any "QXL" with a colon eight places on begins an entry.
+std::map<Message, Entry> entries_of(std::string_view file) {
+  EXPECT_TRUE(file.ends_with("\r\n$$$$$$$$\r\n"));
+  const std::string body(file.substr(0, file.rfind("$$$$$$$$")));
+  const std::regex prefix(R"(QXL([\s\S]{4})([\s\S]):)");
+  std::map<Message, Entry> entries;
+  for (std::sregex_iterator at(body.begin(), body.end(), prefix), end; at != end; ++at) {
+    const auto next = std::next(at);
+    const std::string text = (next == end ? at->suffix() : next->prefix()).str();
+    const auto number = Message(std::stoi(at->str(1)));
+    EXPECT_TRUE(entries.empty() || entries.rbegin()->first < number) << at->str() << " is astray";
+    EXPECT_TRUE(text.ends_with("\r\n")) << at->str();
+    entries[number] = {at->str(2).front(), text.substr(0, text.size() - 2)};
+  }
+  return entries;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  const std::regex line_end("\r\n");
+  return {std::sregex_token_iterator(text.begin(), text.end(), line_end, -1), {}};
+}
+
+struct Declared {
+  Message number;
+  std::string name;
+  std::ptrdiff_t inserts;
+  bool pops_up;
+};
+
+// The enumerators, with what their comments say.
+std::vector<Declared> declared_messages() {
+  std::ifstream header(SKVR_SOURCE_DIR "/src/platform/report/messages.h");
+  const std::regex row(R"( *(\w+) *= (\d+),(?: *// (?:a format: )?(.*?)(?:; )?(pops up)?)?)");
+  std::vector<Declared> declared;
+  std::smatch match;
+  for (std::string line; std::getline(header, line);) {
+    if (!std::regex_match(line, match, row)) continue;
+    const std::string inserts = match[3];
+    declared.push_back({Message(std::stoi(match[2])), match[1],
+                        inserts.empty() ? 0 : std::ranges::count(inserts, ',') + 1,
+                        match[4].matched});
+  }
+  return declared;
+}
+
+class MessageFiles : public testing::Test {
+ protected:
+  const std::map<Message, Entry> texts_ = entries_of(message_files::kMessages);
+  const std::map<Message, Entry> help_ = entries_of(message_files::kHelp);
+};
+
+TEST_F(MessageFiles, EveryMessageHasItsTextAndInsertsAndEveryPopUpItsHelp) {
+  const std::vector<Declared> declared = declared_messages();
+  EXPECT_EQ(declared.size(), texts_.size());
+  for (const Declared& message : declared) {
+    SCOPED_TRACE(message.name);
+    ASSERT_TRUE(texts_.contains(message.number));
+    const Entry& entry = texts_.at(message.number);
+    EXPECT_EQ(std::ranges::count(entry.text, '%'), message.inserts);
+    EXPECT_EQ(help_.contains(message.number), message.pops_up);
+    if (message.pops_up) {
+      EXPECT_NE(entry.type, 'I') << "the window takes its title from the prefix";
+    }
+  }
+}
+
+TEST_F(MessageFiles, FramesAreWholeAndHelpStaysInsideItsFrame) {
+  for (const auto& [frame, rows] :
+       {std::pair{Message::popup_frame, 16}, {Message::help_frame, 24}}) {
+    std::vector<std::string> lines = lines_of(texts_.at(frame).text);
+    EXPECT_EQ(lines.front(), "\xC9") << "the mark of a frame that can be translated";
+    lines.erase(lines.begin());
+    EXPECT_THAT(lines, SizeIs(rows));
+    EXPECT_THAT(lines, Each(SizeIs(80)));
+  }
+  for (const auto& [number, entry] : help_) {
+    SCOPED_TRACE(int(number));
+    const std::vector<std::string> lines = lines_of(entry.text);
+    EXPECT_EQ(lines.front(), "") << "the two characters after the colon are dropped";
+    EXPECT_THAT(lines, SizeIs(Le(20)));
+    EXPECT_THAT(lines, Each(SizeIs(Le(75))));
+  }
+}
+
+TEST_F(MessageFiles, PiecesFitTheirBuffersAndHaveNoPrefix) {
+  const std::pair<Message, std::size_t> buffers[] = {
+      {Message::popup_scroll_line, 75},  {Message::popup_closing_soon, 75},
+      {Message::popup_choice_close, 75}, {Message::popup_countdown_stopped, 75},
+      {Message::popup_choice_help, 75},  {Message::notice_top_line, 80},
+      {Message::notice_hint, 75},        {Message::both_logs_failed, 256},
+      {Message::log_banner_line, 80},    {Message::log_header, 50},
+      {Message::log_separator, 80},
+  };
+  for (const auto& [number, size] : buffers) {
+    EXPECT_EQ(texts_.at(number).type, 'I') << int(number);
+    EXPECT_THAT(texts_.at(number).text, SizeIs(Le(size)));
+  }
+}
+
+}  // namespace
