@@ -2,14 +2,12 @@
 
 #include <charconv>
 
-#include "machine/dos.h"
-#include "machine/dos_structures.h"
+#include "platform/calls/process.h"
+#include "platform/runtime/text.h"
 
 namespace install {
 
 using machine::FarPtr;
-using machine::Function;
-using machine::Registers;
 
 namespace {
 
@@ -36,16 +34,10 @@ std::optional<machine::Bytes> find_value(FarPtr block, std::string_view name) {
 }  // namespace
 
 FarPtr FindMasterEnv() {
-  Registers r{.ax = function(Function::get_vector, machine::vectors::kCommandInterpreter)};
-  call_dos(r);
-  return environment_of(r.es);
+  return environment_of(platform::get_vector(machine::vectors::kCommandInterpreter).segment);
 }
 
-FarPtr own_environment() {
-  Registers r{.ax = function(Function::current_psp)};
-  call_dos(r);
-  return environment_of(r.bx);
-}
+FarPtr own_environment() { return environment_of(platform::current_psp()); }
 
 std::optional<std::string_view> GetVarEnv(FarPtr block, std::string_view name) {
   const auto value = find_value(block, name);
@@ -77,10 +69,7 @@ bool QXLCCCSE(u8 phase) {
   const auto state = GetVarEnv(own_environment(), kExternalState);
   if (!state) return false;
   if (!state->starts_with(kNothingRun)) return true;
-
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  const char digits[] = {kDigits[phase / 16], kDigits[phase % 16]};
-  return SetVarEnv(FindMasterEnv(), kRemoteState, {digits, sizeof digits});
+  return SetVarEnv(FindMasterEnv(), kRemoteState, platform::hexadecimal(phase, 2));
 }
 
 }  // namespace install
