@@ -1,0 +1,35 @@
+#include "control/fields.h"
+
+#include "dbcs/text.h"
+
+namespace control {
+
+std::string FieldToString(std::string_view field) {
+  const std::size_t nul = field.find('\0');
+  return std::string(field.substr(0, nul != dbcs::npos ? nul : field.find_last_not_of(' ') + 1));
+}
+
+std::optional<std::string> ReplacePrefix(std::string_view name, std::string_view old_prefix,
+                                         std::string_view new_prefix) {
+  std::string result = dbcs::to_upper(name);
+  if (!result.starts_with(dbcs::to_upper(old_prefix))) return std::nullopt;
+  return result.replace(0, old_prefix.size(), new_prefix);
+}
+
+std::string file_name_in(std::string_view field) {
+  const std::string path = dbcs::to_upper(FieldToString(field));
+  const std::size_t separator = dbcs::find_last_any(path, "\\:");
+  return separator == dbcs::npos ? path : path.substr(separator + 1);
+}
+
+std::size_t AfterLastBackslash(std::string_view path) {
+  const std::size_t last = dbcs::find_last(path, '\\');
+  return last == dbcs::npos || last == 0 ? 0 : last + 1;
+}
+
+void undouble_backslash(std::string& path) {
+  const std::size_t doubled = dbcs::find(path, R"(\\)");
+  if (doubled != dbcs::npos) path.erase(doubled, 1);
+}
+
+}  // namespace control

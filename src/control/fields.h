@@ -1,0 +1,26 @@
+// The texts of a request, as the server writes them and as this workstation needs them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace control {
+
+// The text of a fixed-width field: up to its NUL if it has one, or else without trailing blanks.
+std::string FieldToString(std::string_view field);
+
+// `name` in upper case, with `old_prefix` (in any case) replaced. Nothing when it has no such prefix.
+std::optional<std::string> ReplacePrefix(std::string_view name, std::string_view old_prefix,
+                                         std::string_view new_prefix);
+
+// What follows the last backslash or colon of a path field, in upper case.
+std::string file_name_in(std::string_view field);
+
+// The index just after the last backslash; 0 when there is none, or only one at the very start.
+std::size_t AfterLastBackslash(std::string_view path);
+
+// Makes the first doubled backslash single.
+void undouble_backslash(std::string& path);
+
+}  // namespace control

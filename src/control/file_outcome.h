@@ -1,0 +1,23 @@
+// What a finished call on the anchor's file block means for the step that made it.
+#pragma once
+
+#include "control/reaction.h"
+
+namespace control {
+
+// For the error record: the service that was called, and what for.
+struct Call {
+  std::string_view module;
+  std::string_view action;
+};
+
+// Reports the outcome of a call on `path`, and answers the step pair: kOk, kPostponed when the
+// server is lost, kSevereConflict (unreported) for a file in use, or else kSevere.
+Pair QXLCCPUT(Anchor& anchor, Call call, std::string_view path);
+
+// Carries out a row for that outcome. "Disk full" names the drive of `path`; no other message has
+// an insert.
+Pair react_to_file_call(Anchor& anchor, const Reaction& row, std::string_view path,
+                        const std::function<void()>& record);
+
+}  // namespace control

@@ -1,0 +1,29 @@
+// The requester client: joins the network, and attaches the server's directories as drives.
+//
+// Each call reports its own failures. The drive of an attached directory stands in the
+// configuration record, where every other module finds it, until the directory is detached.
+#pragma once
+
+#include "control/anchor.h"
+
+namespace control {
+
+constexpr std::string_view kRequestDirectory = "REQREPLY";
+constexpr std::string_view kFileServer = "FILESERV";
+constexpr std::string_view kImageA = "IMAGEA";
+constexpr std::string_view kImageB = "IMAGEB";
+
+// Starts the requester: kOk or kSevere.
+Pair QXLCCCSR(Anchor& anchor);
+
+// Attaches a directory at the highest free letter from Z: to D:. Answers kOk, kFailed when it
+// cannot be had just now, or kSevere.
+Pair QXLCCCAS(Anchor& anchor, std::string_view directory);
+
+// Detaches the directory from `drive`, which may be empty: kOk or kSevere.
+Pair QXLCCCDS(Anchor& anchor, std::string_view drive, std::string_view directory);
+
+// Notes where one of the four directories is attached; any other name changes nothing.
+void StoreDriveLetter(Anchor& anchor, std::string_view directory, std::string_view drive);
+
+}  // namespace control
