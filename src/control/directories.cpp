@@ -14,9 +14,10 @@ namespace {
 
 // "C:" counts as well: it is the root unless somebody has changed directory, and never a target.
 bool is_whole_drive(std::string_view path) {
-  if (has_drive(path) ? path.size() == 2 : path.empty()) return true;
+  const std::string_view drive = has_drive(path) ? path.substr(0, 2) : "";
+  if (path.find_first_not_of("\\/", drive.size()) == dbcs::npos) return true;
   // Only DOS can tell where "C:\APP\.." leads. It has the root's name of a server's drive too.
-  const std::string root = std::string(has_drive(path) ? path.substr(0, 2) : "") + '\\';
+  const std::string root = std::string(drive) + '\\';
   const auto bare = [](std::string name) {
     if (dbcs::ends_with_backslash(name)) name.pop_back();
     return name;
