@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "pc/scoped_value.h"
+
 namespace pc {
 namespace {
 
@@ -23,17 +25,6 @@ constexpr FarPtr kFirstStack = far_ptr(0xE000, 0x4000);
 constexpr std::chrono::milliseconds kTick{10};
 
 Board* the_board = nullptr;
-
-// Makes a stack the one in use for a scope.
-class StackInUse {
- public:
-  StackInUse(FarPtr& slot, FarPtr top) : slot_(slot), outer_(std::exchange(slot, top)) {}
-  ~StackInUse() { slot_ = outer_; }
-
- private:
-  FarPtr& slot_;
-  FarPtr outer_;
-};
 
 }  // namespace
 
@@ -81,7 +72,7 @@ void Board::interrupt(u8 vector, Registers& registers) {
 void Board::call(FarPtr address, Registers& registers) {
   if (!address) return;
   if (!registers.ss_sp()) registers.set_ss_sp(stack_);
-  const StackInUse in_use(stack_, registers.ss_sp());
+  const ScopedValue in_use(stack_, registers.ss_sp());
   if (const Routine* routine = routine_at(address)) {
     (*routine)(registers);
   } else {

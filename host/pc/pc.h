@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/bios/bios.h"
 #include "pc/board.h"
 #include "pc/config.h"
+#include "pc/console/console.h"
 
 namespace pc {
 
@@ -35,10 +37,16 @@ class Pc {
 
   Environment master_environment() const;
   Board& board() { return board_; }
+  Screen& screen() { return bios_.screen; }
+  Keyboard& keyboard() { return bios_.keyboard; }
+  Console& console() { return console_; }
+  bool break_key_pressed() const { return bios_.keyboard.broken(); }
 
  private:
   Config config_;
   Board board_;
+  Bios bios_{board_, config_};
+  Console console_{board_, bios_, config_.host_console};
 };
 
 }  // namespace pc

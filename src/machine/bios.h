@@ -7,6 +7,7 @@ namespace machine::bios {
 
 // AH of interrupt 10h.
 enum class Video : u8 {
+  set_mode = 0x00,
   set_cursor_shape = 0x01,
   set_cursor = 0x02,
   cursor = 0x03,
@@ -14,6 +15,7 @@ enum class Video : u8 {
   scroll_down = 0x07,
   read_cell = 0x08,
   write_cells = 0x09,
+  write_characters = 0x0A,
   teletype = 0x0E,
   mode = 0x0F,
 };
