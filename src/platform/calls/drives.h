@@ -21,7 +21,7 @@ struct Allocation {
   u16 bytes_per_sector = 0;
 };
 
-// invalid_drive when DOS cannot tell.
+// invalid_drive for a drive that does not exist, not_ready for one without a medium.
 Error DosQFSInfo(u16 drive, Allocation& allocation, u16 level = kStandardLevel);
 // A drive that does not exist leaves the current one as it is, and is not reported.
 Error DosSelectDisk(u16 drive);

@@ -20,6 +20,7 @@ struct DataSegment {
   machine::NameBuffer name;
   machine::NameBuffer second_name;
   machine::FindData search;        // the one of DosFindFirst
+  bool searching;                  // that search has not met its end
   machine::FindData other_search;  // stands in for a caller's own
   std::array<std::byte, kTransferSize> transfer;
 };

@@ -5,12 +5,20 @@
 #include <string>
 #include <string_view>
 
+#include "machine/machine.h"
+
 namespace platform {
 
 // From the program's own copy of the environment. `name` is matched exactly.
 std::optional<std::string> environment_value(std::string_view name);
 // The full path of the program's file.
 std::string program_path();
+// The same where it lies, behind the environment.
+struct ProgramPath {
+  machine::FarPtr address;
+  std::string_view text;
+};
+ProgramPath locate_program_path();
 
 // DosExit runs the routines, the latest first. One that is on the list already is not added again.
 using ExitRoutine = void (*)();
