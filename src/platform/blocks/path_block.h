@@ -24,7 +24,7 @@ struct PathBlock : ServiceBlock {
   // Leaves the path in `full_path`. The name counts up to 8 characters and the extension up to 3,
   // each only as far as its first blank. Without a drive letter the directory's drive is taken, or
   // else the current one.
-  Pair build(char drive_letter, std::string_view directory_name, std::string_view file_name,
+  Pair build(char drive_name, std::string_view directory_name, std::string_view file_name,
              std::string_view file_extension);
 
   Operation operation = Operation::split;

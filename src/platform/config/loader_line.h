@@ -18,7 +18,6 @@ struct LoaderLine {
   std::string adapter;      // /A=, 1 character
 };
 
-// Any other value is the DOS error of asking for the boot drive.
 enum class LoaderResult : u16 { found, bad_syntax, unknown_option, no_line, no_file };
 
 // Reads every loader line that does not hold REM; later options replace earlier ones.
