@@ -9,6 +9,20 @@ namespace dbcs {
 
 constexpr char kBlank = ' ';
 
+// Whether the last byte is a lead byte, so that its character goes on beyond `text`.
+inline bool ends_in_half(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) i += is_lead_byte(text[i]) ? 2 : 1;
+  return i > text.size();
+}
+
+// A string up to its terminator, of which at most `limit` bytes are read.
+inline std::string_view at_most(const char* string, std::size_t limit) {
+  std::size_t size = 0;
+  while (size < limit && string[size] != '\0') ++size;
+  return {string, size};
+}
+
 // A character argument, in either of the two forms in which callers pass one.
 class Character {
  public:
@@ -33,7 +47,7 @@ class Character {
   std::size_t last_in(std::string_view text) const {
     return is_double_ ? find_last_any(text, bytes()) : find_last(text, bytes_[0]);
   }
-  // Repeats it over `size` bytes, a whole number of times, and answers how many bytes that took.
+  // Repeats it over `count` bytes, a whole number of times, and answers how many bytes that took.
   std::size_t repeat(char* to, std::size_t count) const {
     count -= count % size();
     for (std::size_t i = 0; i < count; ++i) to[i] = bytes_[i % size()];

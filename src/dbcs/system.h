@@ -17,8 +17,8 @@ struct Range {
 };
 using Ranges = std::array<Range, 85>;
 
-// Prepares the process, and answers the ranges of the current country: none when it cannot tell.
-Ranges start_up();
+// Those of the current country; none when the system cannot tell.
+Ranges current_ranges();
 
 // Where the calling thread's tokenizer stopped; null before its first call.
 char*& continuation();

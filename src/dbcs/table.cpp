@@ -13,7 +13,7 @@ const u8* const __DBCS_TYPE = &extended_table[kHalf];
 u16 __DBCS_CP = 0;
 
 i16 _INITDBCS() {
-  const dbcs::Ranges ranges = dbcs::start_up();
+  const dbcs::Ranges ranges = dbcs::current_ranges();
   extended_table = {};
   for (const dbcs::Range& range : ranges) {
     if (range.ends_list()) break;

@@ -40,7 +40,7 @@ class Folder {
 
 ByteClass byte_class(std::string_view text, std::size_t position) {
   if (position >= text.size()) return ByteClass::single;
-  if (cut(text, position).size() < position) return ByteClass::trail;
+  if (ends_in_half(text.substr(0, position))) return ByteClass::trail;
   return is_lead_byte(text[position]) ? ByteClass::lead : ByteClass::single;
 }
 
@@ -80,8 +80,7 @@ bool ends_with(std::string_view text, char last) {
 
 std::string_view cut(std::string_view text, std::size_t size) {
   if (size >= text.size()) return text;
-  const auto crosses = [&](std::size_t i) { return i + character_at(text, i).size() > size; };
-  return text.substr(0, first_where(text, 0, crosses));
+  return text.substr(0, ends_in_half(text.substr(0, size)) ? size - 1 : size);
 }
 
 void make_upper(std::span<char> text) { map_single_bytes(text, upper); }

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "dbcs/countries.h"
 #include "machine/dos.h"
 #include "machine/dos_structures.h"
 
@@ -13,17 +14,6 @@ using machine::Function;
 using machine::Registers;
 
 constexpr u8 kFirstVersionWithTable = 4;
-
-struct Country {
-  u16 code;
-  Range ranges[2];
-};
-constexpr Country kCountries[] = {
-    {81, {{0x81, 0x9F}, {0xE0, 0xFC}}},  // Japan
-    {82, {{0x81, 0xBF}}},                // Korea
-    {86, {{0x81, 0xFC}}},                // China
-    {88, {{0x81, 0xFC}}},                // Taiwan
-};
 
 std::optional<Ranges> ranges_from_dos() {
   Registers version{.ax = function(Function::version)};
@@ -51,17 +41,13 @@ u16 current_country() {
 }
 
 Ranges getdbcsenv() {
-  if (const auto ranges = ranges_from_dos()) return *ranges;
-  const u16 code = current_country();
-  for (const Country& country : kCountries) {
-    if (country.code == code) return {country.ranges[0], country.ranges[1]};
-  }
-  return {};
+  const auto ranges = ranges_from_dos();
+  return ranges ? *ranges : ranges_of_country(current_country());
 }
 
 }  // namespace
 
-Ranges start_up() { return getdbcsenv(); }
+Ranges current_ranges() { return getdbcsenv(); }
 
 char*& continuation() {
   static char* position = nullptr;
