@@ -1,0 +1,230 @@
+#include "server/requests/compose.h"
+
+#include <algorithm>
+
+#include "folder/folder.h"
+#include "pack/service.h"
+#include "pc/pc.h"
+
+namespace server {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace control;
+
+// What the server calls its own folders. The agent replaces these by the drives it has attached.
+constexpr std::string_view kFileServer = R"(\\SERVER\FILESERV)";
+constexpr std::string_view kRequestReply = R"(\\SERVER\REQREPLY\)";
+
+// In an entry's result word: run its install program, if it has one, from the start.
+constexpr u16 kRunProgram = 0xFF00;
+constexpr std::size_t kLongestDirectory = 66;
+// The agent cuts an execute request's parameters where they and the program's path exceed this.
+constexpr std::size_t kLongestCommand = 108;
+
+void require(bool condition, const std::string& complaint) {
+  if (!condition) throw std::runtime_error(complaint);
+}
+
+std::string upper(std::string_view text) { return folder::Charset().upper(text); }
+
+NameParts name_parts(const std::string& name) {
+  std::string parts;
+  for (const std::string_view part : folder::Charset().split(name, ".")) {
+    require(!part.empty() && part.size() <= kNamePartSize && part.find(' ') == part.npos &&
+                parts.size() < sizeof(NameParts),
+            "'" + name +
+                "' is no request name: use up to 10 words of up to 16 characters, "
+                "joined by dots, such as EDITOR.2.0");
+    parts.append(part).append(kNamePartSize - part.size(), ' ');
+  }
+  NameParts field;
+  field.fill(parts, ' ');
+  return field;
+}
+
+bool is_dos_path(std::string_view path) {
+  const folder::Charset charset;
+  return std::ranges::all_of(charset.split(path), [&](auto name) { return charset.is_name(name); });
+}
+
+std::string dos_directory(const std::string& given) {
+  std::string path = upper(given);
+  if (path.size() > 3 && path.ends_with('\\')) path.pop_back();
+  require(path.find(":\\") == 1 && std::isalpha(u8(path[0])) && path.size() <= kLongestDirectory &&
+              (path.size() == 3 || is_dos_path(path.substr(3))),
+          "'" + given +
+              "' is no DOS directory: give a drive and 8.3 names, in quotes, "
+              "such as 'C:\\APP'");
+  return path;
+}
+
+// The path within FILESERV, with a backslash in front.
+std::string in_file_server(const fs::path& server, const std::string& given) {
+  const fs::path root = server / "FILESERV";
+  std::string path = given;
+  if (fs::exists(given) && !fs::exists(root / given)) path = fs::relative(given, root);
+  std::ranges::replace(path, '/', '\\');
+  require(is_dos_path(path) && folder::Folder(root).status(path),
+          "'" + given + "' is not in " + root.string() + ": put it there, under an 8.3 name");
+  return '\\' + upper(path);
+}
+
+// What unpacking a packed file needs, by asking the packed-file service on a PC of our own.
+std::optional<u32> unpacked_kilobytes(const fs::path& folder, const std::string& path) {
+  pc::Pc pc({.drives = {{'C', {folder}}}}, {});
+  pc.load(R"(C:\SERVER.EXE)");
+  const std::string file = "C:" + path;
+  pack::ListParameters list{.packed_file = file, .buffer_length = UINT32_MAX};
+  pack::Request request{.function = pack::function::kList, .parameters = &list};
+  pack::Query2(request);
+  if (request.failure) return std::nullopt;
+  return u32((u64{list.listing.data_length} + 1023) / 1024);
+}
+
+std::string base_name(std::string_view path) {
+  path.remove_prefix(path.rfind('\\') + 1);
+  return std::string(path.substr(0, path.find('.')));
+}
+
+Request new_request(FlagWord KindArea::*kind, u16 first_state, const NameParts& name) {
+  Request request;
+  request.header.file_server_path.fill(kFileServer, ' ');
+  request.header.name = name;
+  request.header.kind.*kind = true;
+  request.header.kind.parameters.fill("", ' ');
+  request.header.state.state = first_state;
+  request.header.state.space = SpaceStatus::unchecked;
+  return request;
+}
+
+Request new_install(const NameParts& name, BackupMode backup) {
+  Request request = new_request(&KindArea::install, install_state::check_space, name);
+  request.header.kind.backup_mode = backup;
+  request.header.kind.backup_disposal = BackupDisposal::keep;
+  request.header.kind.target_side = TargetSide::workstation;
+  request.header.kind.local_target = LocalTarget::given;
+  request.header.state.backup_taken = Answer::no;
+  return request;
+}
+
+void add_entry(Request& request, const Entry& entry, bool selected, u16 result_word) {
+  request.header.state.selected[request.entries.size()] = selected;
+  request.header.state.result_word[request.entries.size()] = selected ? result_word : 0;
+  request.entries.push_back(entry);
+}
+
+Entry change_entry(const fs::path& server, const Change& change) {
+  const std::string path = in_file_server(server, change.file);
+  const auto kilobytes = unpacked_kilobytes(server / "FILESERV", path);
+  require(kilobytes.has_value(),
+          "'" + change.file + "' is not a whole packed file: `skvr-server pack` makes one");
+  Entry entry{};
+  entry.install_kind.fill(install_kind::kUnpack);
+  entry.type = EntryType::package;
+  entry.name = name_parts(base_name(path));
+  entry.set_kilobytes(kilobytes.value_or(0));
+  entry.change_file.fill(std::string(kFileServer) + path);
+  entry.local_target.fill(dos_directory(change.target));
+  return entry;
+}
+
+// An install whose backups exist or are still to be made. The backup of a trial install is also the
+// list of what it unpacked.
+const Request& install_with_backups(const QueuedRequest& queued) {
+  if (!queued.request || queued.request->header.kind.kind() != Kind::install) {
+    throw std::runtime_error(queued.id + " is no install request: `skvr-server status` lists them");
+  }
+  const RequestHeader& header = queued.request->header;
+  require(queued.stage != Stage::refused && !header.state.failed,
+          queued.id + " did not succeed: see `skvr-server status` and the workstation's log");
+  require(header.kind.backup_mode != BackupMode::none && !header.kind.discards_backup() &&
+              (queued.stage == Stage::waiting || header.state.backup_taken == Answer::yes),
+          queued.id + " keeps no backup, so there is nothing to go by");
+  return *queued.request;
+}
+
+}  // namespace
+
+Request install_request(const fs::path& server, const InstallOrder& order, const std::string& id) {
+  require(!order.changes.empty() && order.changes.size() <= kMaxEntries,
+          "a request holds 1 to 7 changes, each a FILE and its TARGET");
+  const bool trial = !order.trial_directory.empty();
+
+  Request request = new_install({}, order.backup);
+  for (const Change& change : order.changes) {
+    Entry entry = change_entry(server, change);
+    entry.packed_file.fill(std::string(kRequestReply) + id + ".BK" +
+                           std::to_string(request.entries.size() + 1));
+    if (trial) entry.file_server_target.fill(dos_directory(order.trial_directory));
+    add_entry(request, entry, change.selected, trial ? 0 : kRunProgram);
+  }
+
+  RequestHeader& header = request.header;
+  header.name = order.name.empty() ? request.entries[0].name : name_parts(order.name);
+  if (order.discard_backup) header.kind.backup_disposal = BackupDisposal::discard;
+  if (order.check_space) header.state.space = SpaceStatus::enough;
+  if (trial) header.kind.target_side = TargetSide::file_server;
+  return request;
+}
+
+Request promote_request(const QueuedRequest& trial) {
+  const Request& earlier = install_with_backups(trial);
+  require(earlier.header.kind.target_side == TargetSide::file_server,
+          trial.id + " is no trial install: make one with --trial");
+  // A backup would take the place of the list that the move goes by.
+  Request request = new_install(earlier.header.name, BackupMode::none);
+  for (Entry entry : earlier.entries) {
+    entry.install_kind.fill(install_kind::kTrial);
+    add_entry(request, entry, earlier.header.state.selected[request.entries.size()], kRunProgram);
+  }
+  return request;
+}
+
+Request remove_request(const Queue& queue, const QueuedRequest& install, bool check_space) {
+  const Request& earlier = install_with_backups(install);
+  const bool trial = earlier.header.kind.target_side == TargetSide::file_server;
+  Request request = new_request(&KindArea::remove, remove_state::undo, earlier.header.name);
+  if (check_space) request.header.state.space = SpaceStatus::enough;
+
+  for (std::size_t i = 0; i < earlier.entries.size(); ++i) {
+    if (!earlier.header.state.selected[i]) continue;
+    Entry entry = earlier.entries[i];
+    const std::string_view name = entry.packed_file.view();
+    const std::string backup = '\\' + std::string(name.substr(name.find_last_of("\\:") + 1));
+    const auto kilobytes = unpacked_kilobytes(queue.folder(), backup);
+    require(kilobytes || install.stage == Stage::waiting,
+            "the backup of " + install.id + " is gone: it has been removed or promoted already");
+    entry.install_kind.fill(trial ? install_kind::kTrial : install_kind::kInstalled);
+    entry.set_kilobytes(trial ? 0 : kilobytes.value_or(0));
+    add_entry(request, entry, true, 0);
+  }
+  return request;
+}
+
+Request execute_request(const fs::path& server, const ExecuteOrder& order) {
+  const std::string path = in_file_server(server, order.program);
+  std::string parameters;
+  for (const std::string& argument : order.arguments) {
+    parameters += (parameters.empty() ? "" : " ") + argument;
+  }
+  require(std::string("Z:" + path + parameters).size() <= kLongestCommand,
+          "the program's path and its arguments exceed 108 characters: put them in a batch file");
+
+  Request request = new_request(&KindArea::execute, execute_state::start,
+                                name_parts(order.name.empty() ? base_name(path) : order.name));
+  request.header.kind.parameters.fill(parameters, ' ');
+  ProgramRecord& record = request.program.emplace();
+  record.program.fill(std::string(kFileServer) + path);
+  record.run_batch_file = order.batch_file;
+  return request;
+}
+
+Request restart_request(const std::string& name, bool cancelled) {
+  Request request = new_request(&KindArea::restart, restart_state::check_diskettes,
+                                name_parts(name.empty() ? "RESTART" : name));
+  request.header.state.cancelled = cancelled;
+  return request;
+}
+
+}  // namespace server

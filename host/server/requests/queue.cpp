@@ -1,0 +1,159 @@
+#include "server/requests/queue.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "folder/descriptor.h"
+#include "folder/names.h"
+#include "redirector/names.h"
+
+namespace server {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::string_view kIdPrefix = "CMF";
+constexpr std::size_t kIdDigits = 5;
+constexpr long kLastNumber = 99999;
+
+// Until its CLI file is gone the agent is still at work on a request, so that row comes last.
+constexpr std::pair<std::string_view, Stage> kStages[] = {
+    {".ERR", Stage::refused}, {".END", Stage::ended}, {".CLI", Stage::waiting}};
+
+// The agent takes the oldest file first, and DOS tells times apart by two seconds.
+constexpr auto kDosTimeStep = 2s;
+
+std::string upper(const std::string& text) { return folder::Charset().upper(text); }
+
+std::string id_of(long number) {
+  const std::string digits = std::to_string(number);
+  return std::string(kIdPrefix) + std::string(kIdDigits - digits.size(), '0') + digits;
+}
+
+// Every file that belongs to a request, backups included, by its name in upper case.
+std::map<std::string, fs::path> request_files(const fs::path& folder) {
+  std::map<std::string, fs::path> files;
+  std::error_code none_yet;
+  for (const auto& entry : fs::directory_iterator(folder, none_yet)) {
+    const std::string name = upper(entry.path().filename());
+    if (name.starts_with(kIdPrefix)) files[name] = entry.path();
+  }
+  return files;
+}
+
+std::string read_file(const fs::path& file) {
+  std::ostringstream content;
+  content << std::ifstream(file, std::ios::binary).rdbuf();
+  return content.str();
+}
+
+template <machine::Record T>
+bool take(std::string_view bytes, std::size_t offset, T& record) {
+  if (offset > bytes.size() || bytes.size() - offset < sizeof record) return false;
+  std::memcpy(&record, bytes.data() + offset, sizeof record);
+  return true;
+}
+
+[[noreturn]] void fail(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+}  // namespace
+
+std::string Request::bytes() const {
+  control::RequestHeader head = header;
+  head.entry_count = u16(entries.size());
+  head.first_entry_offset = sizeof head + (program ? sizeof *program : 0);
+  std::string file(machine::as_text(machine::bytes_of(head)));
+  if (program) file += machine::as_text(machine::bytes_of(*program));
+  return file.append(machine::as_text(std::as_bytes(std::span(entries))));
+}
+
+std::optional<Request> Request::parse(std::string_view bytes) {
+  Request request;
+  const control::RequestHeader& header = request.header;
+  if (!take(bytes, 0, request.header) || header.entry_count > control::kMaxEntries) return {};
+  if (header.kind.kind() == control::Kind::execute &&
+      !take(bytes, control::kProgramRecordOffset, request.program.emplace())) {
+    return {};
+  }
+  for (std::size_t i = 0; i < header.entry_count; ++i) {
+    const std::size_t offset = header.first_entry_offset + i * sizeof(control::Entry);
+    if (!take(bytes, offset, request.entries.emplace_back())) return {};
+  }
+  return request;
+}
+
+Queue::Queue(const fs::path& server, const std::string& workstation)
+    : folder_(server / "REQREPLY" / upper(workstation)) {
+  if (redirector::check_name(workstation) != redirector::Result::ok) {
+    throw std::runtime_error("'" + workstation +
+                             "' is no workstation name: use 1 to 8 letters, digits, #, $ or @");
+  }
+}
+
+std::vector<QueuedRequest> Queue::list() const {
+  std::map<std::string, QueuedRequest> by_id;
+  const auto files = request_files(folder_);
+  for (const auto& [extension, stage] : kStages) {
+    for (const auto& [name, path] : files) {
+      const std::string id = name.substr(0, name.find('.'));
+      if (name.ends_with(extension)) by_id[id] = {id, stage, Request::parse(read_file(path))};
+    }
+  }
+  std::vector<QueuedRequest> requests;
+  requests.reserve(by_id.size());
+  for (auto& [id, request] : by_id) requests.push_back(std::move(request));
+  return requests;
+}
+
+QueuedRequest Queue::find(const std::string& id) const {
+  const bool bare = id.size() <= kIdDigits && id.find_first_not_of("0123456789") == id.npos;
+  const std::string wanted = bare ? id_of(std::atol(id.c_str())) : upper(id);
+  for (QueuedRequest& request : list()) {
+    if (request.id == wanted) return std::move(request);
+  }
+  throw std::runtime_error(folder_.filename().string() + " has no request " + wanted +
+                           ": `skvr-server status` lists them");
+}
+
+std::string Queue::add(const std::function<Request(const std::string&)>& compose) const {
+  fs::create_directories(folder_);
+  const folder::Descriptor lock(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (flock(lock.get(), LOCK_EX) != 0) fail("cannot lock " + folder_.string());
+
+  long last = 0;
+  auto time = fs::file_time_type::clock::now();
+  for (const auto& [name, path] : request_files(folder_)) {
+    last = std::max(last, std::atol(name.substr(kIdPrefix.size(), kIdDigits).c_str()));
+    std::error_code finished_meanwhile;
+    const auto written = fs::last_write_time(path, finished_meanwhile);
+    if (name.ends_with(".CLI") && !finished_meanwhile)
+      time = std::max(time, written + kDosTimeStep);
+  }
+  if (last >= kLastNumber) {
+    throw std::runtime_error("the request numbers are used up: clear out " + folder_.string());
+  }
+
+  std::string id = id_of(last + 1);
+  const std::string bytes = compose(id).bytes();
+  const fs::path draft = folder_ / ".request-draft";  // no DOS name, so the agent cannot see it
+  const folder::Descriptor file(
+      open(draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (write(file.get(), bytes.data(), bytes.size()) != ssize_t(bytes.size()) ||
+      fsync(file.get()) != 0) {
+    fail("cannot write a request into " + folder_.string());
+  }
+  fs::last_write_time(draft, time);
+  fs::rename(draft, folder_ / (id + ".CLI"));
+  return id;
+}
+
+}  // namespace server

@@ -1,0 +1,55 @@
+// One workstation's requests, as they lie in its REQREPLY folder.
+//
+// Failures are thrown as std::runtime_error, in words that say what to do.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/request_file.h"
+
+namespace server {
+
+struct Request {
+  control::RequestHeader header{};
+  std::optional<control::ProgramRecord> program;  // of an execute request
+  std::vector<control::Entry> entries;
+
+  // The file, with the count and the place of the entries filled in.
+  std::string bytes() const;
+  // Nothing for a file that is cut short or holds too many entries.
+  static std::optional<Request> parse(std::string_view bytes);
+};
+
+// By the extension of the request's file: CLI, END or ERR.
+enum class Stage { waiting, ended, refused };
+
+struct QueuedRequest {
+  std::string id;  // such as CMF00001
+  Stage stage;
+  std::optional<Request> request;
+};
+
+class Queue {
+ public:
+  Queue(const std::filesystem::path& server, const std::string& workstation);
+
+  // In the order of their numbers.
+  std::vector<QueuedRequest> list() const;
+  // `id` may be the bare number.
+  QueuedRequest find(const std::string& id) const;
+
+  // Adds the request that `compose` makes for the next free id, and answers that id. The agent
+  // sees the whole file or none, and takes it after every request that waits.
+  std::string add(const std::function<Request(const std::string& id)>& compose) const;
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace server
