@@ -1,0 +1,73 @@
+#include "launcher/init.h"
+
+#include <fstream>
+
+#include "launcher/environment.h"
+#include "message_files.h"
+#include "pc/machine_ini.h"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file is whole or as it was.
+void write_file(const fs::path& file, std::string_view content) {
+  fs::create_directories(file.parent_path());
+  const fs::path draft = file.string() + ".draft";
+  if (!(std::ofstream(draft, std::ios::binary) << content << std::flush)) {
+    throw std::runtime_error("cannot write " + file.string());
+  }
+  fs::rename(draft, file);
+}
+
+std::string dos_text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+}  // namespace
+
+pc::Config standard_hardware(const std::string& server, const std::string& address) {
+  pc::Config config;
+  config.drives['A'].kind = pc::DriveConfig::Kind::empty_diskette;
+  config.drives['C'].kind = pc::DriveConfig::Kind::fixed;
+  config.servers[upper(server)] = address;
+  return config;
+}
+
+void init(const fs::path& workstation, const pc::Config& hardware, const std::string& name,
+          const std::string& server) {
+  if (fs::exists(pc::machine_ini(workstation))) {
+    throw std::runtime_error(
+        workstation.string() +
+        " is a workstation already: edit its machine.ini, or name a new folder");
+  }
+  pc::Config config = hardware;
+  for (auto& [letter, drive] : config.drives) {
+    drive.folder = workstation / std::string(1, letter);
+    fs::create_directories(drive.folder);
+  }
+
+  const std::string base(kDefaultBase);
+  fs::create_directories(host_path(config, base + "\\BIN"));
+  write_file(host_path(config, base + "\\QXL.MSG"), message_files::kMessages);
+  write_file(host_path(config, base + "\\QXLH.MSG"), message_files::kHelp);
+  write_file(host_path(config, base + "\\QORSKVR2.INI"),
+             dos_text({"// The agent's settings. All three must be present.",
+                       "MessageLogFile = " + base + "\\MESSAGE.DAT",
+                       "ErrorLogFile = " + base + "\\ERROR.DAT", "AttachTimeout = -1"}));
+
+  // The boot-file restorer strips everything up to the marker.
+  const fs::path autoexec = host_path(config, R"(C:\AUTOEXEC.BAT)");
+  const std::string loader =
+      base + "\\BIN\\QXLCMLDR.COM /S=" + upper(server) + " /R=" + upper(name) + " /A=0";
+  write_file(autoexec, dos_text({"SET SKVRBASE=" + base, loader, "REM LAST_LINE"}) +
+                           dos_text(read_lines(autoexec)));
+
+  // Last, so that an init that was cut off can be repeated.
+  write_file(pc::machine_ini(workstation), pc::machine_ini_text(config));
+}
+
+}  // namespace launcher

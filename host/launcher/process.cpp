@@ -1,0 +1,135 @@
+#include "launcher/process.h"
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+
+#include "launcher/environment.h"
+#include "machine/dos_memory.h"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSystemPrograms[] = {"insagent", "exeagent", "remagent",
+                                                "extrun",   "bootrest", "agentdel"};
+constexpr int kBreakSignals[] = {SIGINT, SIGQUIT};
+constexpr int kCannotStart = 127;
+constexpr int kKilled = 128;
+
+volatile std::sig_atomic_t running_child = 0;
+
+// The terminal signals the child itself; a signal that was sent to us alone is passed on.
+void pass_on(int signal, siginfo_t* origin, void*) {
+  if (origin->si_code == SI_USER && running_child != 0) kill(running_child, signal);
+}
+
+int wait_for(pid_t child) {
+  running_child = child;
+  struct sigaction passing {};
+  passing.sa_sigaction = pass_on;
+  passing.sa_flags = SA_SIGINFO | SA_RESTART;
+  struct sigaction before[std::size(kBreakSignals)];
+  for (std::size_t i = 0; i < std::size(before); ++i)
+    sigaction(kBreakSignals[i], &passing, &before[i]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  for (std::size_t i = 0; i < std::size(before); ++i)
+    sigaction(kBreakSignals[i], &before[i], nullptr);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : kKilled + WTERMSIG(status);
+}
+
+// "insagent" for C:\SKVR\BIN\INSAGENT.EXE.
+std::string executable_name(const std::string& dos_path) {
+  std::string name = dos_path.substr(dos_path.find_last_of("\\/:") + 1);
+  std::transform(name.begin(), name.end(), name.begin(), [](u8 c) { return std::tolower(c); });
+  if (name.ends_with(".exe")) name.erase(name.rfind('.'));
+  return name;
+}
+
+int execute(std::string program, std::string tail, const pc::Environment& environment) {
+  using namespace machine;
+  struct Request {
+    Text<128> program;
+    u8 tail_length;
+    Text<sizeof(Psp::tail)> tail;
+    ExecBlock block;
+  };
+
+  if (upper(program).ends_with(".BAT")) {
+    tail = " /C " + program + tail;
+    program = variable(environment, "COMSPEC");
+  }
+  const DosMemory memory(sizeof(Request));
+  auto& request = at<Request>(memory.address());
+  if (!request.program.assign(program) || tail.size() >= sizeof request.tail) {
+    throw std::runtime_error("The command line is too long for DOS.");
+  }
+  request.tail_length = u8(tail.size());
+  request.tail.fill(tail + '\r');
+  request.block = {.tail = address_of(&request.tail_length)};
+
+  Registers r{.ax = function(Function::execute)};
+  r.set_ds_dx(address_of(&request.program));
+  r.set_es_bx(address_of(&request.block));
+  if (const Error error = call_dos(r); failed(error)) {
+    const bool missing = error == Error::file_not_found || error == Error::path_not_found;
+    std::cerr << "Cannot start " << program << ": DOS error " << u16(error)
+              << (missing ? ", there is no such file" : "") << ".\n";
+    return kCannotStart;
+  }
+  r = {.ax = function(Function::exit_code)};
+  call_dos(r);
+  return r.al();
+}
+
+}  // namespace
+
+Outcome start(const fs::path& workstation, const std::string& dos_path, const Become& become) {
+  std::cout.flush();
+  std::fflush(nullptr);
+  int farewell_pipe[2];
+  const pid_t child = pipe2(farewell_pipe, O_NONBLOCK) == 0 ? fork() : -1;
+  if (child < 0)
+    throw std::system_error(errno, std::generic_category(), "cannot start " + dos_path);
+  const auto [reading, writing] = farewell_pipe;
+
+  if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    setenv(pc::kWorkstationVariable, workstation.c_str(), 1);
+    setenv(pc::kProgramVariable, dos_path.c_str(), 1);
+    setenv(pc::kFarewellVariable, std::to_string(writing).c_str(), 1);
+    become(dos_path);
+    std::_Exit(kCannotStart);
+  }
+
+  Outcome outcome{pc::Farewell::none, wait_for(child)};
+  if (read(reading, &outcome.farewell, 1) != 1) outcome.farewell = pc::Farewell::none;
+  close(reading);
+  close(writing);
+  return outcome;
+}
+
+bool is_system_program(const std::string& dos_path) {
+  return std::ranges::count(kSystemPrograms, executable_name(dos_path)) != 0;
+}
+
+void become_system_program(const std::string& dos_path) {
+  const fs::path executable =
+      fs::read_symlink("/proc/self/exe").replace_filename(executable_name(dos_path));
+  execl(executable.c_str(), executable.c_str(), nullptr);
+  std::cerr << "Cannot start " << executable.string() << ": " << std::strerror(errno) << ".\n";
+}
+
+void become_dos_program(const std::string& dos_path, const std::string& arguments) {
+  pc::be_program([&](pc::Pc& pc) { return execute(dos_path, arguments, pc.master_environment()); });
+}
+
+}  // namespace launcher

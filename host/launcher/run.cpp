@@ -1,0 +1,217 @@
+#include "launcher/run.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <iomanip>
+
+#include "control/exit_code.h"
+#include "launcher/environment.h"
+#include "launcher/message_log.h"
+#include "pc/machine_ini.h"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using control::ExitCode;
+using pc::Farewell;
+using platform::Message;
+
+constexpr std::string_view kRunner = "EXTRUN";
+constexpr std::string_view kFirstAgent = "INSAGENT";
+
+// What an agent's exit code means, and the program that it asks for.
+struct Meaning {
+  ExitCode code;
+  std::string_view text;
+  std::string_view next;  // none: the run is over
+};
+
+// clang-format off
+constexpr Meaning kMeanings[] = {
+    {ExitCode::done,           "nothing is left to do",                   {}},
+    {ExitCode::handed_off,     "a program is handed over to the runner",  kRunner},
+    {ExitCode::needs_insagent, "an install request is next",              "INSAGENT"},
+    {ExitCode::needs_remagent, "a remove request is next",                "REMAGENT"},
+    {ExitCode::needs_exeagent, "an execute or restart request is next",   "EXEAGENT"},
+    {ExitCode::restart,        "the workstation restarts",                kFirstAgent},
+    {ExitCode::incomplete,     "a request failed or has to wait, or the agent could not start; "
+                               "run again later",                         {}},
+};
+// clang-format on
+
+// Seven entries whose programs each ask for a restart or two stay below this.
+constexpr int kMaxStartsForOneRequest = 64;
+// A program that restarts the machine itself leaves no outcome, so it is handed over again.
+constexpr int kMaxRestartsByAProgram = 3;
+
+bool ends_a_request(Message message) {
+  return message >= Message::install_succeeded && message <= Message::restart_failed;
+}
+
+bool keeps_us_out(Message message) {
+  return message == Message::server_not_answering || message == Message::attach_refused ||
+         message == Message::netbios_table_full;
+}
+
+// Two launchers on one workstation would be two computers on one disk.
+class InUse {
+ public:
+  explicit InUse(const fs::path& workstation)
+      : lock_(open(pc::machine_ini(workstation).c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (flock(lock_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      close(lock_);
+      throw std::runtime_error(workstation.string() + " is running already: wait until it is done");
+    }
+  }
+  InUse(const InUse&) = delete;
+  ~InUse() { close(lock_); }
+
+ private:
+  int lock_;
+};
+
+class Launcher {
+ public:
+  Launcher(const fs::path& workstation, std::ostream& out, const Become& become)
+      : workstation_(workstation),
+        config_(pc::read_machine_ini(workstation)),
+        in_use_(workstation),
+        out_(out),
+        become_(become) {}
+
+  int run() {
+    power_on();
+    while (!status_) {
+      if (++starts_ > kMaxStartsForOneRequest) return give_up("the request makes no progress");
+      const std::string_view program = next_;
+      MessageLog log(config_, base_);
+      const Outcome outcome =
+          start(workstation_, base_ + "\\BIN\\" + std::string(program) + ".EXE", become_);
+      tell(program, log.news());
+      const std::string meaning = judge(program, outcome);
+      line(program) << "exit " << outcome.exit_code << ": " << meaning << std::endl;
+    }
+    return *status_;
+  }
+
+ private:
+  void power_on() {
+    const pc::Environment environment = boot_environment(config_);
+    pc::save_environment(workstation_, environment);
+    base_ = upper(variable(environment, "SKVRBASE"));
+    next_ = kFirstAgent;
+  }
+
+  std::ostream& line(std::string_view program) {
+    return out_ << std::left << std::setw(10) << program;
+  }
+
+  void tell(std::string_view program, const std::vector<LoggedMessage>& news) {
+    kept_out_ = false;
+    for (const LoggedMessage& message : news) {
+      line(program) << message.text << '\n';
+      if (ends_a_request(message.number)) starts_ = restarts_by_a_program_ = 0;
+      kept_out_ |= keeps_us_out(message.number);
+    }
+  }
+
+  int give_up(std::string_view why) {
+    out_ << "Stopping: " << why << '.' << std::endl;
+    return int(ExitCode::incomplete);
+  }
+
+  std::string end(int status, std::string why) {
+    status_ = status;
+    return why;
+  }
+
+  // Chooses what comes next, and answers what the program's end means.
+  std::string judge(std::string_view program, Outcome outcome) {
+    if (outcome.crashed()) return end(kCrashed, "the program crashed");
+    if (outcome.farewell == Farewell::break_key) {
+      return end(int(ExitCode::handed_off), "a break key was pressed; run again to go on");
+    }
+    if (outcome.farewell == Farewell::restart) {
+      power_on();
+      if (++restarts_by_a_program_ < kMaxRestartsByAProgram) return "the workstation was restarted";
+      return end(int(ExitCode::incomplete), "the program restarts the workstation every time");
+    }
+    return program == kRunner ? judge_runner() : judge_agent(program, ExitCode(outcome.exit_code));
+  }
+
+  // The runner's exit code says less than the variable by which it answers the agent.
+  std::string judge_runner() {
+    next_ = handing_over_;
+    const auto environment = pc::saved_environment(workstation_).value_or(pc::Environment{});
+    if (variable(environment, "EXTERNAL_INSTALL_STATE") != "0") return "the outcome is recorded";
+    return end(int(ExitCode::incomplete), "the runner found no hand-off under " + base_);
+  }
+
+  std::string judge_agent(std::string_view agent, ExitCode code) {
+    for (const Meaning& meaning : kMeanings) {
+      if (meaning.code != code) continue;
+      if (code == ExitCode::restart) power_on();
+      if (code == ExitCode::handed_off) handing_over_ = agent;
+      next_ = meaning.next;
+      if (next_.empty()) status_ = int(code);
+      return next_.empty() && kept_out_ ? unreachable() : std::string(meaning.text);
+    }
+    return end(kCrashed, "no agent should end like that");
+  }
+
+  std::string unreachable() const {
+    std::string text = "the server could not be reached; is it running? machine.ini has";
+    for (const auto& [name, address] : config_.servers)
+      text.append(" ").append(name).append(" at ").append(address);
+    return config_.servers.empty() ? text + " no address for it" : text;
+  }
+
+  const fs::path workstation_;
+  const pc::Config config_;
+  const InUse in_use_;
+  std::ostream& out_;
+  const Become& become_;
+
+  std::string base_;
+  std::string_view next_;
+  std::string_view handing_over_;  // the agent that waits for the runner
+  bool kept_out_ = false;
+  int starts_ = 0;
+  int restarts_by_a_program_ = 0;
+  std::optional<int> status_;
+};
+
+}  // namespace
+
+int run(const fs::path& workstation, std::ostream& out, const Become& become) {
+  return Launcher(workstation, out, become).run();
+}
+
+int exec(const fs::path& workstation, const std::string& dos_path,
+         const std::vector<std::string>& arguments, std::ostream& out) {
+  const pc::Config config = pc::read_machine_ini(workstation);
+  const InUse in_use(workstation);
+  if (!pc::saved_environment(workstation))
+    pc::save_environment(workstation, boot_environment(config));
+
+  Become become = become_system_program;
+  if (!is_system_program(dos_path)) {
+    std::string tail;
+    for (const std::string& argument : arguments) tail += ' ' + argument;
+    become = [tail](const std::string& path) { become_dos_program(path, tail); };
+  } else if (dos_path.find(":\\") != 1) {
+    throw std::runtime_error(dos_path +
+                             " finds its files from its own path: give it in full, "
+                             "in quotes, such as 'C:\\SKVR\\BIN\\INSAGENT.EXE'");
+  }
+
+  const Outcome outcome = start(workstation, dos_path, become);
+  if (outcome.farewell == Farewell::restart) out << "The workstation was restarted.\n";
+  if (outcome.crashed()) out << dos_path << " crashed (status " << outcome.exit_code << ").\n";
+  return outcome.crashed() ? kCrashed : outcome.exit_code;
+}
+
+}  // namespace launcher
