@@ -18,6 +18,7 @@
 
 namespace pack {
 
+using machine::bytes_of;
 using machine::le16;
 using machine::le32;
 

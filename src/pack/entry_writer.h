@@ -1,0 +1,50 @@
+// Adding entries to a packed file. Stream B is never written.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "pack/codec/lzw_encoder.h"
+#include "pack/format.h"
+#include "pack/input.h"
+#include "pack/output.h"
+#include "pack/shared.h"
+
+namespace pack {
+
+// What the pack list says of an entry.
+struct Placement {
+  u32 directory;  // the offset among the packed file's directories
+  u8 item_options;
+};
+
+// A failure has its detail, and leaves the output unfit for use.
+class EntryWriter {
+ public:
+  // Files are read through `input_buffer`, which is the caller's.
+  EntryWriter(OutputFile& output, machine::Bytes input_buffer, bool compress);
+
+  Failure AddDirectoryEntry(Placement placement);
+  // A file that was added before with the same time is passed over.
+  Failure AddFileEntry(Placement placement, const std::string& path, const platform::Entry& file);
+  Failure add_delete_entry(Placement placement, std::string_view name);
+  // Directory entries are not counted.
+  u32 count() const { return count_; }
+
+ private:
+  bool NameSeen(const std::string& path, machine::FileTime time);
+  Failure write_head(EntryRecord& record, std::string_view name);
+  Failure write_data(EntryRecord& record, const std::string& path);
+  bool CompressEntryStreams(EntryRecord& record, Window& input);
+  bool CopyStoredFile(EntryRecord& record, Window& input);
+  Failure output_failure() const;
+
+  OutputFile& output_;
+  machine::Bytes input_buffer_;
+  std::unique_ptr<LzwEncoder> encoder_;  // none when files are stored
+  std::map<std::string, machine::FileTime> names_;
+  u32 count_ = 0;
+};
+
+}  // namespace pack

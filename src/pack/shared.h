@@ -1,0 +1,36 @@
+// What several of the service's operations need: paths, look-ups, and the last word on a result.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pack/failure.h"
+#include "platform/runtime/directory.h"
+
+namespace pack {
+
+using machine::Error;
+
+constexpr std::size_t kLongestPath = 79;
+constexpr Failure kBadName{Error::name_not_8_3, Reason::bad_name};
+
+// Where the last part begins: after the last backslash, unless that is the first character.
+std::size_t NameStart(std::string_view path);
+// With a backslash at its end, unless it is empty.
+std::string as_directory(std::string_view path);
+// Whether DOS can hold it: not too long, and 8.3.
+bool is_dos_path(std::string_view path);
+
+// The directory entry of a file; a directory is not found. name_not_8_3 unless it is a DOS path.
+platform::Result<platform::Entry> find_file(std::string_view path);
+// Whether a look-up's error says that there is no such thing, and not that DOS could not tell.
+bool is_absent(Error error);
+bool is_network_error(Error error);
+
+// A drive that is left with hardly any room counts as full. `path` is anything on it; without a
+// drive letter it is on the current one.
+Failure check_free_space(std::string_view path);
+// Three system errors have reasons of their own, whichever step met them.
+Failure with_own_reason(Failure failure);
+
+}  // namespace pack
