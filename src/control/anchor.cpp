@@ -34,8 +34,9 @@ void Anchor::enter(std::string_view module) {
   platform::set_component(module);
 }
 
-void Anchor::raise(Alert alert, const Entry* entry) const {
+void Anchor::raise(Alert alert, const Entry* entry) {
   if (!alert) return;
+  alert_unwritten = true;
   AlertArea& area = header->alert;
   area.raised = true;
   area.type = alert.type;

@@ -41,7 +41,7 @@ struct Anchor {
   StateArea& state() const { return header->state; }
 
   // Sets the alert in memory; the processor writes it back. `entry` is the one in hand, if any.
-  void raise(Alert alert, const Entry* entry = nullptr) const;
+  void raise(Alert alert, const Entry* entry = nullptr);
 
   // Closes the request file and the checkpoint, if they are open, and reports nothing.
   void drop_files();
@@ -63,6 +63,7 @@ struct Anchor {
   std::string request_path;
   std::string request_name;
   std::vector<std::reference_wrapper<Entry>> entries;
+  bool alert_unwritten = false;  // the file has yet to get the alert that was raised last
   u16 request_handle = kNoHandle;
   u16 checkpoint_handle = kNoHandle;
 

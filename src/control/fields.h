@@ -10,7 +10,8 @@ namespace control {
 // The text of a fixed-width field: up to its NUL if it has one, or else without trailing blanks.
 std::string FieldToString(std::string_view field);
 
-// `name` in upper case, with `old_prefix` (in any case) replaced. Nothing when it has no such prefix.
+// `name` in upper case, with `old_prefix` (in any case) replaced. Nothing when it has no such
+// prefix.
 std::optional<std::string> ReplacePrefix(std::string_view name, std::string_view old_prefix,
                                          std::string_view new_prefix);
 

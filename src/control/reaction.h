@@ -4,7 +4,7 @@
 //       // outcome      step pair   message                    alert                          also
 //       {kNotPacked,    kFailed,    Message::bad_package,      kCannotProceed.naming_entry()},
 //       {kSessionEnded, kPostponed, Message::server_lost,      kResourceExhausted},
-//       {kAnythingElse, kSevere,    Message::unexpected_error, kNone,                         kRecord},
+//       {kAnythingElse, kSevere,    Message::unexpected_error, kNone, kRecord},
 //   };
 //   return react(kUnpackFailures, outcome, {.anchor = anchor, .entry = &entry, .record = ...});
 //

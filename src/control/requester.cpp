@@ -84,8 +84,8 @@ Pair QXLCCCAS(Anchor& anchor, std::string_view directory) {
     // Every retry takes a letter more. It must not come to hide a disk that a request may name.
     if (anchor.retrying && is_local_drive(letter)) break;
 
-    const Ifs result = redirector::IfsAttachSrv({&letter, 1}, directory.substr(0, 8),
-                                                anchor.config->server_name);
+    const Ifs result =
+        redirector::IfsAttachSrv({&letter, 1}, directory.substr(0, 8), anchor.config->server_name);
     if (result == Ifs::bad_drive || result == Ifs::drive_in_use) continue;
     if (result == Ifs::ok) StoreDriveLetter(anchor, directory, std::string{letter, ':'});
     return judge(anchor, kAttach, result);
