@@ -11,6 +11,7 @@
 #include "pc/board.h"
 #include "pc/config.h"
 #include "pc/console/console.h"
+#include "pc/dos/kernel.h"
 
 namespace pc {
 
@@ -28,15 +29,17 @@ class Pc {
   Pc(Config config, const Environment& master_environment);
 
   // Makes the calling C++ code a DOS program that was loaded from `path`: it gets a PSP, a copy of
-  // the master environment, the standard handles and its data segment.
+  // the master environment, the standard handles and its data segment. A program that was
+  // still running is forgotten.
   void load(std::string_view path);
 
   // Called when that program has ended and DOS has tidied up after it. It must not return: a
-  // process exits here, a test unwinds.
+  // process exits here, a test unwinds. From then on DOS refuses every call, up to the next load().
   std::function<void(Ending)> on_end;
 
   Environment master_environment() const;
   Board& board() { return board_; }
+  dos::Kernel& dos() { return dos_; }
   Screen& screen() { return bios_.screen; }
   Keyboard& keyboard() { return bios_.keyboard; }
   Console& console() { return console_; }
@@ -45,6 +48,7 @@ class Pc {
  private:
   Config config_;
   Board board_;
+  dos::Kernel dos_;
   Bios bios_{board_, config_};
   Console console_{board_, bios_, config_.host_console};
 };

@@ -25,17 +25,21 @@ constexpr u8 kNetbios = 0x5C;
 
 // AH of interrupt 21h.
 enum class Function : u8 {
+  terminate = 0x00,
   select_drive = 0x0E,
   current_drive = 0x19,
   set_transfer_address = 0x1A,
   set_vector = 0x25,
   date = 0x2A,
+  set_date = 0x2B,
   time = 0x2C,
+  set_time = 0x2D,
   transfer_address = 0x2F,
   version = 0x30,
   system_values = 0x33,
   get_vector = 0x35,
   free_space = 0x36,
+  switch_character = 0x37,
   country = 0x38,
   make_directory = 0x39,
   remove_directory = 0x3A,
@@ -60,9 +64,12 @@ enum class Function : u8 {
   exit_code = 0x4D,
   find_first = 0x4E,
   find_next = 0x4F,
+  set_psp = 0x50,
+  get_psp = 0x51,  // the older number of current_psp
   list_of_lists = 0x52,
   rename = 0x56,
   file_time = 0x57,
+  allocation_strategy = 0x58,
   extended_error = 0x59,
   create_temporary = 0x5A,
   create_new = 0x5B,
@@ -73,6 +80,7 @@ enum class Function : u8 {
   lead_bytes = 0x63,
   extended_country = 0x65,
   code_page = 0x66,
+  set_handle_count = 0x67,
   commit = 0x68,
   extended_open = 0x6C,
 };

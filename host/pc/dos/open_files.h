@@ -17,6 +17,8 @@ constexpr u16 kStandardOutput = 1;
 
 class OpenFiles {
  public:
+  static constexpr u8 kUnused = 0xFF;  // in a program's table of handles
+
   // Opens something, and describes it in the blank entry that it is given.
   using Opener = std::function<Result<std::unique_ptr<Stream>>(machine::OpenFile&)>;
 

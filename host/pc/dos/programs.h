@@ -23,6 +23,7 @@ struct Exit {
 // A program that has begun and not ended.
 struct Program {
   u16 psp;
+  machine::FarPtr terminate_address;  // as it was before the program could change it
   machine::FarPtr parents_transfer_address;
   std::function<void(Exit)> on_end;
 };
@@ -37,6 +38,10 @@ std::vector<std::string> read_environment(u16 segment);
 // It belongs to DOS until a program begins with it. 8 without memory, 10 beyond 32 KB.
 Result<u16> make_environment(const std::vector<std::string>& strings, std::string_view path,
                              std::size_t spare = 0);
+
+// Writes a PSP, all but its handles, at the start of an allocated block, and makes it the owner of
+// that block and of the environment's.
+machine::Psp& make_psp(u16 block, u16 environment, u16 parent);
 
 // Makes a child of the current program out of two allocated blocks, which it then owns: fills the
 // PSP at the start of `block` (with an empty tail), lets it inherit the handles, and makes it the

@@ -1,0 +1,111 @@
+#include "folder/metadata.h"
+
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <ctime>
+#include <limits>
+
+namespace folder {
+namespace {
+
+using namespace machine::attribute;
+using machine::FileTime;
+
+constexpr char kAttributeName[] = "user.DOSATTRIB";
+constexpr std::string_view kHexPrefix = "0x";
+// Other programs keep more behind the text and its NUL.
+using AttributeText = std::array<char, 256>;
+
+constexpr int kFirstYear = 80;  // as the C library counts them
+constexpr int kLastYear = kFirstYear + 127;
+constexpr FileTime kEarliest{0x0021, 0x0000};
+constexpr FileTime kLatest{0xFF9F, 0xBF7D};
+
+FileTime dos_time(std::time_t time) {
+  std::tm t{};
+  if (localtime_r(&time, &t) == nullptr || t.tm_year < kFirstYear) return kEarliest;
+  if (t.tm_year > kLastYear) return kLatest;
+  return {u16((t.tm_year - kFirstYear) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday),
+          u16(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2)};
+}
+
+std::time_t host_time(FileTime time) {
+  std::tm t{.tm_sec = (time.time & 0x1F) * 2,
+            .tm_min = time.time >> 5 & 0x3F,
+            .tm_hour = time.time >> 11,
+            .tm_mday = time.date & 0x1F,
+            .tm_mon = (time.date >> 5 & 0x0F) - 1,
+            .tm_year = (time.date >> 9) + kFirstYear,
+            .tm_isdst = -1};
+  return std::mktime(&t);
+}
+
+Status make_status(const struct stat& host, const AttributeText& stored, ssize_t length) {
+  const bool directory = S_ISDIR(host.st_mode);
+  unsigned bits = directory ? 0 : kArchive;
+  const std::string_view text(stored.data(), std::max<ssize_t>(length, 0));
+  if (text.starts_with(kHexPrefix)) {
+    std::from_chars(text.data() + kHexPrefix.size(), text.data() + text.size(), bits, 16);
+  }
+  bits &= kAnyFile;
+  if (directory) return {u8(bits | kDirectory), dos_time(host.st_mtime), 0};
+  if (!(host.st_mode & S_IWUSR)) bits |= kReadOnly;
+  return {u8(bits), dos_time(host.st_mtime),
+          u32(std::min<u64>(host.st_size, std::numeric_limits<u32>::max()))};
+}
+
+}  // namespace
+
+Status status_of(int descriptor, const struct stat& host) {
+  AttributeText text;
+  return make_status(host, text, fgetxattr(descriptor, kAttributeName, text.data(), text.size()));
+}
+
+Status status_of(const std::string& path, const struct stat& host) {
+  AttributeText text;
+  return make_status(host, text, lgetxattr(path.c_str(), kAttributeName, text.data(), text.size()));
+}
+
+Error store_attributes(int descriptor, u8 attributes) {
+  struct stat host {};
+  if (fstat(descriptor, &host) != 0) return host_error();
+  const bool directory = S_ISDIR(host.st_mode);
+  // An ordinary user can give an extended attribute only to what he may write.
+  if (!(host.st_mode & S_IWUSR) && fchmod(descriptor, host.st_mode | S_IWUSR) != 0) {
+    return host_error();
+  }
+
+  const unsigned bits = (attributes & kAnyFile) | (directory ? kDirectory : 0);
+  char text[] = "0x00";
+  const char* end = std::to_chars(text + kHexPrefix.size(), std::end(text), bits, 16).ptr;
+  if (fsetxattr(descriptor, kAttributeName, text, end - text, 0) == 0) return Error::none;
+  if (errno != ENOTSUP) return host_error();
+
+  if (directory || !(attributes & kReadOnly)) return Error::none;
+  constexpr mode_t kWritable = S_IWUSR | S_IWGRP | S_IWOTH;
+  return fchmod(descriptor, host.st_mode & ~kWritable) == 0 ? Error::none : host_error();
+}
+
+Error store_time(int descriptor, FileTime time) {
+  const timespec times[] = {{.tv_nsec = UTIME_OMIT}, {.tv_sec = host_time(time)}};
+  return futimens(descriptor, times) == 0 ? Error::none : host_error();
+}
+
+Error host_error(Error otherwise) {
+  switch (errno) {
+    case ENOENT: return Error::file_not_found;
+    case ENOTDIR: return Error::path_not_found;
+    case EMFILE:
+    case ENFILE: return Error::too_many_open_files;
+    case EACCES:
+    case EPERM: return Error::access_denied;
+    case EXDEV: return Error::not_same_device;
+    case EROFS: return Error::write_protected;
+    default: return otherwise;
+  }
+}
+
+}  // namespace folder

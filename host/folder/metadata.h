@@ -1,0 +1,26 @@
+// How what DOS knows of a file is kept on the host, and what the host's failures are called in DOS.
+//
+// Attributes are the text of the extended attribute user.DOSATTRIB, such as "0x21". A file without
+// it has the archive bit, and one that its owner may not write is read-only in any case. Times are
+// local ones.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "folder/file.h"
+
+namespace folder {
+
+Status status_of(int descriptor, const struct stat& host);
+Status status_of(const std::string& path, const struct stat& host);
+
+// Where there are no extended attributes, only a file's read-only bit is kept.
+Error store_attributes(int descriptor, u8 attributes);
+Error store_time(int descriptor, machine::FileTime time);
+
+// For the system call that has just failed.
+Error host_error(Error otherwise = Error::access_denied);
+
+}  // namespace folder

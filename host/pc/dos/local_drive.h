@@ -1,0 +1,51 @@
+// A drive whose disk is a folder of the host.
+#pragma once
+
+#include <map>
+
+#include "folder/folder.h"
+#include "pc/dos/critical_error.h"
+
+namespace pc::dos {
+
+class LocalDrive : public FileSystem {
+ public:
+  LocalDrive(Kernel& kernel, u8 drive, const DriveConfig& config);
+
+  Result<std::unique_ptr<Stream>> open(const Path& path, OpenRequest& request,
+                                       machine::OpenFile& entry) override;
+  Result<u16> attributes(const Path& path) override;
+  Error set_attributes(const Path& path, u16 attributes) override;
+  Error remove(const Path& path) override;
+  Error rename(const Path& from, const Path& to) override;
+  Error make_directory(const Path& path) override;
+  Error remove_directory(const Path& path) override;
+  Error enter_directory(const Path& path) override;
+  Error find_first(const Path& pattern, machine::FindData& found) override;
+  Error find_next(machine::FindData& found) override;
+  Result<DiskSpace> space() override;
+
+ private:
+  // DOS is never told that a search is over, so the one that has rested longest makes room. To go
+  // on with it then answers error 6, and never that there are no more files.
+  static constexpr std::size_t kMostSearches = 256;
+
+  struct OpenSearch {
+    folder::Search search;
+    u64 last_use;
+  };
+
+  template <class Attempt>
+  auto attempt(Transfer transfer, const Attempt& action) -> decltype(action());
+  Error advance(folder::Search& search, machine::FindData& found);
+
+  Kernel& kernel_;
+  u8 drive_;
+  bool has_medium_;
+  folder::Folder folder_;
+  std::map<u32, OpenSearch> searches_;  // by the number that the search block carries
+  u32 searches_begun_ = 0;
+  u64 search_steps_ = 0;
+};
+
+}  // namespace pc::dos
