@@ -12,6 +12,7 @@
 #include "pc/config.h"
 #include "pc/console/console.h"
 #include "pc/dos/kernel.h"
+#include "pc/netbios.h"
 
 namespace pc {
 
@@ -51,6 +52,7 @@ class Pc {
   dos::Kernel dos_;
   Bios bios_{board_, config_};
   Console console_{board_, bios_, config_.host_console};
+  Netbios netbios_{board_, config_};
 };
 
 }  // namespace pc

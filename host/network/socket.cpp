@@ -1,0 +1,93 @@
+#include "network/socket.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+namespace network {
+namespace {
+
+using Resolved = std::unique_ptr<addrinfo, decltype(&freeaddrinfo)>;
+
+bool is_port(std::string_view text) {
+  std::uint16_t port = 0;
+  const auto [end, error] = std::from_chars(text.begin(), text.end(), port);
+  return error == std::errc{} && end == text.end();
+}
+
+Resolved resolve(std::string_view address) {
+  addrinfo* found = nullptr;
+  const std::size_t colon = address.rfind(':');
+  if (colon != address.npos && is_port(address.substr(colon + 1))) {
+    const std::string host(address.substr(0, colon));
+    const std::string port(address.substr(colon + 1));
+    const addrinfo wanted{
+        .ai_flags = AI_NUMERICSERV, .ai_family = AF_INET, .ai_socktype = SOCK_STREAM};
+    if (getaddrinfo(host.c_str(), port.c_str(), &wanted, &found) != 0) found = nullptr;
+  }
+  return {found, freeaddrinfo};
+}
+
+void set_option(const Socket& socket, int level, int option, int value = 1) {
+  setsockopt(socket.get(), level, option, &value, sizeof value);
+}
+
+Socket new_socket() {
+  Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  set_option(socket, IPPROTO_TCP, TCP_NODELAY);
+  return socket;
+}
+
+}  // namespace
+
+Socket listen_at(std::string_view address) {
+  const std::string failure = "cannot listen on " + std::string(address);
+  const Resolved resolved = resolve(address);
+  if (!resolved) throw std::runtime_error(failure + ": give an address such as 127.0.0.1:1139");
+  Socket socket = new_socket();
+  set_option(socket, SOL_SOCKET, SO_REUSEADDR);
+  if (bind(socket.get(), resolved->ai_addr, resolved->ai_addrlen) != 0 ||
+      listen(socket.get(), SOMAXCONN) != 0) {
+    throw std::system_error(errno, std::generic_category(), failure);
+  }
+  return socket;
+}
+
+std::string local_address(const Socket& socket) {
+  sockaddr_in address{};
+  socklen_t size = sizeof address;
+  getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size);
+  char host[NI_MAXHOST] = {};
+  getnameinfo(reinterpret_cast<sockaddr*>(&address), size, host, sizeof host, nullptr, 0,
+              NI_NUMERICHOST);
+  return std::string(host) + ':' + std::to_string(ntohs(address.sin_port));
+}
+
+Socket accept_from(const Socket& listener) {
+  Socket socket(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+  set_option(socket, IPPROTO_TCP, TCP_NODELAY);
+  // A peer that has lost its power never says goodbye.
+  constexpr int kQuietSeconds = 60;
+  set_option(socket, SOL_SOCKET, SO_KEEPALIVE);
+  set_option(socket, IPPROTO_TCP, TCP_KEEPIDLE, kQuietSeconds);
+  return socket;
+}
+
+Socket start_connecting(std::string_view address) {
+  const Resolved resolved = resolve(address);
+  if (!resolved) return Socket{};
+  Socket socket = new_socket();
+  const bool begun =
+      connect(socket.get(), resolved->ai_addr, resolved->ai_addrlen) == 0 || errno == EINPROGRESS;
+  return begun ? std::move(socket) : Socket{};
+}
+
+}  // namespace network

@@ -1,0 +1,14 @@
+// The subcommands of skvr-server. Each lives in a file of its own, and adds itself with its options
+// and a callback. A callback fails by throwing: the exception's text is shown, and the exit code
+// is 2.
+#pragma once
+
+namespace CLI {
+class App;
+}
+
+namespace server {
+
+void add_serve_command(CLI::App& app);
+
+}  // namespace server

@@ -1,0 +1,65 @@
+#include "server/resources.h"
+
+#include "redirector/wire.h"
+
+namespace server {
+namespace {
+
+constexpr std::string_view kRequests = "REQREPLY";
+constexpr std::string_view kResources[] = {"FILESERV", "IMAGEA", "IMAGEB", kRequests};
+constexpr std::string_view kLogs = "LOG";
+
+std::string upper(std::string_view name) { return folder::Charset{}.upper(name); }
+
+// The entry of `parent` that has this name in any case; a new folder if there is none.
+fs::path find_or_make(const fs::path& parent, const std::string& name) {
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(parent / name, error))) return parent / name;
+  for (fs::directory_iterator entry(parent, error), end; entry != end; entry.increment(error)) {
+    if (upper(entry->path().filename().native()) == name) return entry->path();
+  }
+  fs::create_directories(parent / name, error);
+  return parent / name;
+}
+
+}  // namespace
+
+void make_resources(const fs::path& directory) {
+  for (const std::string_view name : kResources) fs::create_directories(directory / name);
+}
+
+fs::path workstation_folder(const fs::path& directory, std::string_view workstation) {
+  if (!redirector::wire::is_name(workstation)) return {};
+  fs::path path = find_or_make(directory / kRequests, upper(workstation));
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(path, error))) return {};
+  // The agent appends to its logs there, but never makes the folder.
+  find_or_make(path, std::string(kLogs));
+  return path;
+}
+
+Resources::Resources(fs::path directory, std::optional<u64> disk_size, u16 country)
+    : directory_(std::move(directory)),
+      disk_size_(disk_size),
+      charset_(folder::Charset::of_country(country)) {
+  make_resources(directory_);
+}
+
+folder::Result<std::shared_ptr<folder::Folder>> Resources::open(std::string_view resource,
+                                                                std::string_view workstation) {
+  const std::string name = upper(resource);
+  if (std::ranges::count(kResources, name) == 0) return Error::path_not_found;
+  const fs::path path =
+      name == kRequests ? workstation_folder(directory_, workstation) : directory_ / name;
+  std::error_code error;
+  if (!fs::is_directory(path, error)) return Error::network_access_denied;
+
+  const std::scoped_lock lock(mutex_);
+  std::erase_if(in_use_, [](const auto& entry) { return entry.second.expired(); });
+  std::shared_ptr<folder::Folder> folder = in_use_[path].lock();
+  if (!folder)
+    in_use_[path] = folder = std::make_shared<folder::Folder>(path, charset_, disk_size_);
+  return folder;
+}
+
+}  // namespace server

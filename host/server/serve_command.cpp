@@ -1,0 +1,63 @@
+#include <CLI/CLI.hpp>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <iostream>
+
+#include "server/commands.h"
+#include "server/server.h"
+
+namespace server {
+namespace {
+
+// Every workstation takes a socket and its open files.
+void allow_many_descriptors() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+void serve(Options options) {
+  allow_many_descriptors();
+  // Neither a reader of the log that has gone nor a file that is too large may end the server.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Blocked before any thread starts, these two reach nobody but the wait below.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+  options.log = [](const std::string& line) { std::cout << line << '\n' << std::flush; };
+  const Server server(std::move(options));
+  int received = 0;
+  sigwait(&stop, &received);
+}
+
+}  // namespace
+
+void add_serve_command(CLI::App& app) {
+  const auto options = std::make_shared<Options>();
+  CLI::App* command = app.add_subcommand("serve", "Serve workstations until interrupted");
+  command->add_option("DIR", options->directory, "The server's folder; made when missing")
+      ->required();
+  command->add_option("--name", options->name, "The name that workstations call")->required();
+  command
+      ->add_option("--listen", options->listen,
+                   "Address and port; port 0 picks a free one. There is no login, so whoever can "
+                   "reach the address can change the server's files")
+      ->capture_default_str();
+  command
+      ->add_option("--disk-size", options->disk_size,
+                   "Let each resource hold at most this many bytes, such as 64KB")
+      ->transform(CLI::AsSizeValue(false));
+  command
+      ->add_option("--country", options->country,
+                   "The workstations' country code, for double-byte file names")
+      ->capture_default_str();
+  command->callback([options] { serve(*options); });
+}
+
+}  // namespace server

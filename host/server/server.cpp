@@ -1,0 +1,139 @@
+#include "server/server.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <stdexcept>
+
+namespace server {
+namespace {
+
+using network::PacketType;
+using network::Refusal;
+
+// A peer that connects and then says nothing is let go after this long.
+constexpr timeval kPatienceForCall{.tv_sec = 30};
+constexpr timeval kForEver{};
+// When the host has run out of descriptors, a caller stays in the queue until one is free.
+constexpr std::chrono::milliseconds kAcceptPause{20};
+
+void set_patience(const network::Connection& connection, const timeval& patience) {
+  setsockopt(connection.socket().get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+}
+
+Options checked(Options options) {
+  if (!wire::is_name(options.name)) {
+    throw std::runtime_error("a server's name has 1 to 8 letters, digits, '#', '$' or '@'");
+  }
+  options.name = folder::Charset{}.upper(options.name);
+  return options;
+}
+
+}  // namespace
+
+Server::Server(Options options)
+    : options_(checked(std::move(options))),
+      listener_(network::listen_at(options_.listen)),
+      resources_(options_.directory, options_.disk_size, options_.country) {
+  log(options_.name + " is listening on " + address());
+  acceptor_ = std::thread(&Server::accept_peers, this);
+}
+
+Server::~Server() {
+  shutdown(listener_.get(), SHUT_RDWR);
+  acceptor_.join();
+  {
+    const std::scoped_lock lock(peers_mutex_);
+    for (const Peer& peer : peers_) {
+      if (peer.connection) shutdown(peer.connection->socket().get(), SHUT_RDWR);
+    }
+  }
+  for (Peer& peer : peers_) peer.thread.join();
+}
+
+void Server::accept_peers() {
+  for (;;) {
+    pollfd listening{listener_.get(), POLLIN};
+    if (poll(&listening, 1, -1) <= 0) continue;
+    if (listening.revents & POLLHUP) return;
+    if (network::Socket socket = network::accept_from(listener_)) {
+      admit(std::move(socket));
+    } else {
+      std::this_thread::sleep_for(kAcceptPause);
+    }
+  }
+}
+
+void Server::admit(network::Socket socket) {
+  const std::scoped_lock lock(peers_mutex_);
+  std::erase_if(peers_, [](Peer& peer) {
+    if (!peer.connection) peer.thread.join();
+    return !peer.connection;
+  });
+  Peer& peer = peers_.emplace_back();
+  network::Connection& connection = peer.connection.emplace(std::move(socket));
+  try {
+    peer.thread = std::thread([this, &peer, &connection] {
+      serve(connection);
+      const std::scoped_lock done(peers_mutex_);
+      peer.connection.reset();
+    });
+  } catch (const std::system_error&) {
+    peers_.pop_back();
+    log("refused a connection: the host has no thread to spare");
+  }
+}
+
+void Server::serve(network::Connection& connection) {
+  const std::optional<std::string> workstation = take_call(connection);
+  if (!workstation) return;
+  Conversation conversation(resources_, callers_, *workstation,
+                            [this](const std::string& line) { log(line); });
+  log(*workstation + " called");
+  const wire::SessionStatus accepted = Error::none;
+  bool alive =
+      connection.send({{PacketType::positive_response}, {PacketType::message, machine::bytes_of(accepted)}});
+  while (alive) {
+    const std::optional<network::Packet> packet = connection.receive();
+    if (!packet) return;
+    const std::optional<Answer> answer =
+        packet->type == PacketType::message ? conversation.answer(packet->body) : std::nullopt;
+    if (!answer) return log(*workstation + " was refused and cut off: it sent a malformed message");
+    const network::Packet reply{PacketType::message, answer->reply};
+    alive = answer->data.empty() ? connection.send({reply})
+                                 : connection.send({reply, {PacketType::message, answer->data}});
+  }
+}
+
+std::optional<std::string> Server::take_call(network::Connection& connection) {
+  set_patience(connection, kPatienceForCall);
+  const std::optional<network::Packet> packet = connection.receive();
+  set_patience(connection, kForEver);
+  if (!packet) return std::nullopt;
+
+  const auto refuse = [&](Refusal refusal, const std::string& why) {
+    log("refused a call: " + printable(why));
+    connection.send({{PacketType::negative_response, machine::bytes_of(refusal)}});
+    return std::nullopt;
+  };
+  const auto request = network::SessionRequest::decode(packet->body);
+  if (packet->type != PacketType::session_request || !request) {
+    return refuse(Refusal::unspecified, "it is no NETBIOS session request");
+  }
+  std::string calling = network::plain_name(request->calling);
+  const std::string called = network::plain_name(request->called);
+  if (called != options_.name || request->called.whole().back() != wire::kNameSuffix) {
+    return refuse(Refusal::called_name_not_present, calling + " asked for " + called);
+  }
+  if (!wire::is_name(calling)) {
+    return refuse(Refusal::not_listening_for_caller, '"' + calling + "\" is no workstation's name");
+  }
+  return calling;
+}
+
+void Server::log(const std::string& line) {
+  const std::scoped_lock lock(log_mutex_);
+  if (options_.log) options_.log(line);
+}
+
+}  // namespace server

@@ -1,0 +1,57 @@
+// A server that workstations can call, for as long as the object lives.
+//
+// Each connection has a thread of its own, so no peer can hold up another. The protocol has no
+// login: whoever can reach the address can use every resource, under any workstation's name.
+#pragma once
+
+#include <list>
+#include <thread>
+
+#include "network/connection.h"
+#include "server/conversation.h"
+
+namespace server {
+
+struct Options {
+  fs::path directory;
+  std::string name = "SERVER1";
+  std::string listen = "127.0.0.1:1139";  // port 0 asks for a free one
+  std::optional<u64> disk_size;           // of each resource, in bytes
+  u16 country = 1;  // says which bytes of a file name lead a double-byte character
+  Log log;          // never called by two threads at once
+};
+
+class Server {
+ public:
+  // It is listening when this returns. Throws std::runtime_error, with a text for the user.
+  explicit Server(Options options);
+  // Ends every session.
+  ~Server();
+
+  // "address:port"
+  std::string address() const { return network::local_address(listener_); }
+
+ private:
+  struct Peer {
+    std::optional<network::Connection> connection;  // none once the thread is done with it
+    std::thread thread;
+  };
+
+  void accept_peers();
+  void admit(network::Socket socket);
+  void serve(network::Connection& connection);
+  // Answers the caller's name, or none after a refusal.
+  std::optional<std::string> take_call(network::Connection& connection);
+  void log(const std::string& line);
+
+  const Options options_;
+  network::Socket listener_;
+  Resources resources_;
+  Callers callers_;
+  std::mutex log_mutex_;
+  std::mutex peers_mutex_;
+  std::list<Peer> peers_;
+  std::thread acceptor_;
+};
+
+}  // namespace server
