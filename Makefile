@@ -3,11 +3,12 @@
 BUILD_PACKAGES := g++ cmake ninja-build libx86emu-dev libcli11-dev libinih-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES  := binutils bcc unzip
+BENCH_PACKAGES := ncompress unzip
 LINT_PACKAGES  := clang-format clang-tidy
 
 CTEST := ctest --output-on-failure --no-tests=error -j $(shell nproc)
 
-.PHONY: all test test-asan test-tsan lint format clean
+.PHONY: all test test-asan test-tsan bench lint format clean
 
 all:
 	@tools/install-packages $(BUILD_PACKAGES)
@@ -24,6 +25,11 @@ test-asan:
 	cmake --preset asan
 	cmake --build build/asan --target all tests
 	$(CTEST) --test-dir build/asan
+
+bench: all
+	@tools/install-packages $(BENCH_PACKAGES)
+	@cmake --build build --target bench
+	@build/bench/bench
 
 lint: all
 	@tools/install-packages $(LINT_PACKAGES)

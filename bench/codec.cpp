@@ -1,0 +1,145 @@
+// The codec beside unzip and compress, in processor time. Both sides read a file and drop their
+// output, and ours computes the CRCs that the service does.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+#include "pack/codec/crc32.h"
+#include "pack/codec/lzw_decoder.h"
+#include "pack/codec/lzw_encoder.h"
+#include "pack/work_buffer.h"
+#include "support/files.h"
+#include "support/zip.h"
+#include "table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using machine::ConstBytes;
+
+constexpr std::size_t kCorpusSize = 16 << 20;
+constexpr std::size_t kMostOfOneFile = 1 << 20;
+constexpr std::size_t kPieceSize = pack::WorkBuffer::kLargestTriple;
+
+pack::Source pieces_of(const fs::path& path) {
+  return [file = std::make_shared<std::ifstream>(path, std::ios::binary),
+          buffer = std::string(kPieceSize, '\0')]() mutable {
+    file->read(buffer.data(), std::streamsize(buffer.size()));
+    return machine::as_bytes(buffer).first(file->gcount());
+  };
+}
+
+// Real files of this machine that begin with `signature`, joined; as data, a stream and a ZIP file.
+struct Corpus {
+  Corpus(const fs::path& source, std::string_view signature) {
+    std::set<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(source)) {
+      if (entry.is_regular_file() && !entry.is_symlink()) files.insert(entry.path());
+    }
+    std::string content;
+    for (auto file = files.begin(); file != files.end() && content.size() < kCorpusSize; ++file) {
+      const std::string one = test::read_file(*file);
+      if (one.starts_with(signature)) content += one.substr(0, kMostOfOneFile);
+    }
+    if (content.size() < kCorpusSize) throw std::runtime_error("too little in " + source.string());
+    test::write_file(data, content);
+
+    pack::Crc32 data_crc;
+    data_crc.add(machine::as_bytes(content));
+    length = u32(content.size()), crc = data_crc.value();
+    std::string coded;
+    std::make_unique<pack::LzwEncoder>()->LzwEncode(pieces_of(data), length, [&](ConstBytes piece) {
+      coded += machine::as_text(piece);
+      return true;
+    });
+    test::write_file(stream, coded);
+    test::write_file(zip, test::zip_file({{"DATA", coded, length, crc}}));
+  }
+
+  test::TempFolder folder;
+  fs::path data = folder / "data", stream = folder / "stream", zip = folder / "stream.zip";
+  u32 length = 0;
+  u32 crc = 0;
+};
+
+const Corpus& text() {
+  static const Corpus corpus("/usr/include", "");
+  return corpus;
+}
+const Corpus& executables() {
+  static const Corpus corpus("/usr/bin", "\177ELF");
+  return corpus;
+}
+
+double processor_time() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+pack::Sink into(pack::Crc32& crc) {
+  return [&crc](ConstBytes piece) { return crc.add(piece), true; };
+}
+
+double decode(const Corpus& corpus) {
+  const double start = processor_time();
+  std::vector<std::byte> block(2 * kPieceSize);
+  pack::Crc32 crc;
+  std::make_unique<pack::LzwDecoder>()->LzwDecode(pieces_of(corpus.stream), corpus.length, block,
+                                                  into(crc));
+  if (crc.value() != corpus.crc) throw std::runtime_error("decoded wrongly");
+  return processor_time() - start;
+}
+
+double encode(const Corpus& corpus) {
+  const double start = processor_time();
+  pack::Crc32 crc;
+  pack::Crc32 packed_crc;
+  const pack::Source file = pieces_of(corpus.data);
+  const pack::Source source = [&] {
+    const ConstBytes piece = file();
+    return crc.add(piece), piece;
+  };
+  if (!std::make_unique<pack::LzwEncoder>()->LzwEncode(source, corpus.length, into(packed_crc))) {
+    throw std::runtime_error("encoding was given up");
+  }
+  return processor_time() - start;
+}
+
+double unzip(const Corpus& corpus) {
+  return bench::processor_time_of("unzip -tqq '" + corpus.zip.string() + "'");
+}
+
+double compress(const Corpus& corpus) {
+  return bench::processor_time_of("compress -b13 < '" + corpus.data.string() + "' > /dev/null");
+}
+
+void measure(benchmark::State& state, double (*work)(const Corpus&), const Corpus& (*corpus)()) {
+  for ([[maybe_unused]] auto _ : state) state.SetIterationTime(work(corpus()));
+}
+
+#define CODEC_BENCHMARK(work, corpus)            \
+  BENCHMARK_CAPTURE(measure, work, work, corpus) \
+      ->Name(#work "/" #corpus)                  \
+      ->UseManualTime()                          \
+      ->Iterations(1)
+
+CODEC_BENCHMARK(decode, text);
+CODEC_BENCHMARK(unzip, text);
+CODEC_BENCHMARK(decode, executables);
+CODEC_BENCHMARK(unzip, executables);
+CODEC_BENCHMARK(encode, text);
+CODEC_BENCHMARK(compress, text);
+CODEC_BENCHMARK(encode, executables);
+CODEC_BENCHMARK(compress, executables);
+
+// clang-format off
+const bench::Rows rows{
+    {"unzip -t / decoding, 16 MB of text",             "unzip/text",         "decode/text",          bench::at_least(2)},
+    {"unzip -t / decoding, 16 MB of executables",      "unzip/executables",  "decode/executables",   bench::at_least(2)},
+    {"encoding / compress -b13, 16 MB of text",        "encode/text",        "compress/text",        bench::at_most(1.6)},
+    {"encoding / compress -b13, 16 MB of executables", "encode/executables", "compress/executables", bench::at_most(1.6)},
+};
+// clang-format on
+
+}  // namespace
