@@ -6,7 +6,7 @@
 #include "platform/report/message_file.h"
 #include "platform/report/time_stamp.h"
 #include "platform/runtime/directory.h"
-#include "platform/runtime/file_handle.h"
+#include "platform/runtime/file.h"
 #include "platform/runtime/text.h"
 
 namespace platform {
@@ -71,20 +71,17 @@ Result<std::string> RestartFullLog(std::string_view log, std::string_view messag
   return restart_banner(message_file);
 }
 
-// One write for the whole record: on a server's drive each is a round trip.
+// The record is written in one piece: on a server's drive each write is a round trip.
 Error append(std::string_view log, std::string_view record) {
   const Error cleared = DosSetFileMode(log, 0);
-  const bool is_new = cleared == Error::file_not_found;
-  if (failed(cleared) && !is_new) return cleared;
+  if (failed(cleared) && cleared != Error::file_not_found) return cleared;
 
-  Result<FileHandle> file =
-      is_new ? FileHandle::create_new(log) : FileHandle::open(log, machine::open_mode::kWrite);
+  Result<File> file = File::open(log, File::Mode::append);
   if (!file) return kLogNotWritten;
-  Error error = is_new ? Error::none : file->seek(0, Origin::end).error();
-  if (!failed(error)) error = file->write(machine::as_bytes(record));
-  const Error closed = file->close();
+  file->write(record);
+  const Error error = file->close();
   DosSetFileMode(log, machine::attribute::kReadOnly);
-  return failed(error) ? error : closed;
+  return error;
 }
 
 }  // namespace
