@@ -15,8 +15,14 @@ namespace vectors = machine::vectors;
 constexpr std::size_t kLargestEnvironment = 0x8000;
 constexpr u8 kInterruptInstruction = 0xCD;
 
+void close_files(Kernel& kernel, bool tell_owners) {
+  kernel.data.current_psp() = kernel.programs.back().psp;
+  kernel.files.close_all(tell_owners);
+}
+
 // Takes the current program out of the machine, and answers whom to tell.
 std::function<void(Exit)> dismiss(Kernel& kernel) {
+  close_files(kernel, false);
   Program program = std::move(kernel.programs.back());
   kernel.programs.pop_back();
 
@@ -30,11 +36,6 @@ std::function<void(Exit)> dismiss(Kernel& kernel) {
   kernel.data.current_psp() = kernel.halted ? kernel.interpreter_psp : kernel.programs.back().psp;
   kernel.data.transfer_address() = program.parents_transfer_address;
   return std::move(program.on_end);
-}
-
-void close_files(Kernel& kernel, bool tell_owners) {
-  kernel.data.current_psp() = kernel.programs.back().psp;
-  kernel.files.close_all(tell_owners);
 }
 
 }  // namespace
@@ -108,10 +109,7 @@ void end_program(Kernel& kernel, Exit exit) {
 }
 
 void abandon_programs(Kernel& kernel) {
-  while (!kernel.programs.empty()) {
-    close_files(kernel, false);
-    dismiss(kernel);
-  }
+  while (!kernel.programs.empty()) dismiss(kernel);
 }
 
 }  // namespace pc::dos

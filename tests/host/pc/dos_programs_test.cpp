@@ -53,9 +53,9 @@ TEST_F(DosPrograms, TheEndTidiesUpAndWhatUnwindsIsRefused) {
   workstation.power_on();
   const u16 all = largest_block();
   const FarPtr handler = vector_slot(0x24);
-  int open_at_the_end = 0;
+  bool closed_before_the_routine = false;
   const FarPtr routine = workstation.pc().board().add_routine(
-      [&](Registers&) { open_at_the_end = call({.ax = 0x3D12}, "A"), close(5); });
+      [&](Registers&) { closed_before_the_routine = call({.ax = 0x3D12}, "A") >= 0; });
 
   const pc::Ending ending = workstation.run([&] {
     Registers remove{.ax = 0x4100};
@@ -69,7 +69,8 @@ TEST_F(DosPrograms, TheEndTidiesUpAndWhatUnwindsIsRefused) {
   });
   EXPECT_EQ(ending.exit_code, 214);
   EXPECT_FALSE(ending.restart);
-  EXPECT_EQ(open_at_the_end, 5);
+  EXPECT_TRUE(closed_before_the_routine);
+  EXPECT_EQ(call({.ax = 0x3D12}, "A"), 5);
   EXPECT_EQ(largest_block(), all);
   EXPECT_EQ(vector_slot(0x24), handler);
   EXPECT_EQ(workstation.read(R"(C:\A)"), "kept");
