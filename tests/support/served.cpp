@@ -6,9 +6,13 @@
 
 namespace test {
 
-Served::Served(Workstation& workstation, std::optional<u64> disk_size)
-    : server_(server::Options{
-          .directory = folder_.path(), .listen = "127.0.0.1:0", .disk_size = disk_size}) {
+Served::Served(Workstation& workstation, std::optional<u64> disk_size) {
+  resume(workstation, disk_size);
+}
+
+void Served::resume(Workstation& workstation, std::optional<u64> disk_size) {
+  server_.emplace(server::Options{
+      .directory = folder_.path(), .listen = "127.0.0.1:0", .disk_size = disk_size});
   workstation.config.servers["SERVER1"] = server_->address();
   redirector::state = {};
 }

@@ -17,6 +17,8 @@ class Served {
   void attach(char drive, std::string_view resource) const;
   // Cuts every connection and takes no more calls.
   void stop() { server_.reset(); }
+  // Takes calls again, from the workstation's next power-on.
+  void resume(Workstation& workstation, std::optional<u64> disk_size = {});
 
   // For example path("REQREPLY/WS01/CMF1.CLI").
   fs::path path(const fs::path& name) const { return folder_ / name; }

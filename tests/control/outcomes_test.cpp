@@ -1,0 +1,104 @@
+// The reaction interpreter, and the tables that many modules share.
+#include <gmock/gmock.h>
+
+#include "control/file_outcome.h"
+#include "control/pack_outcome.h"
+#include "control/requester.h"
+#include "support/request_in_hand.h"
+
+namespace {
+
+using namespace control;
+using namespace platform;
+using machine::Error;
+
+class Outcomes : public testing::Test {
+ protected:
+  Outcomes() { agent.begin(Kind::install); }
+
+  // The messages since the last call, and a "+" for each error record.
+  std::string reports() {
+    std::string text;
+    for (const Message message : agent.messages()) text += std::to_string(u16(message));
+    text.append(agent.errors().size(), '+');
+    agent.clear_logs();
+    return text;
+  }
+
+  test::RequestInHand agent;
+};
+
+TEST_F(Outcomes, OfAFileCall) {
+  const struct {
+    Triple outcome;
+    Pair step;
+    std::string reports;
+  } cases[] = {{Pair{4, 4}, {0, 0}, ""},         {Pair{8, 8}, {20, 0}, "211"},
+               {Pair{8, 12}, {20, 0}, "211+"},   {Pair{8, 20}, {20, 0}, "183+"},
+               {Pair{8, 28}, {20, 28}, ""},      {{{8, 48}, 53}, {4, 4}, "201"},
+               {{{8, 48}, 59}, {20, 0}, "167+"}, {{{8, 48}, 64}, {20, 0}, "211+"},
+               {Pair{16, 8}, {20, 0}, "211+"},   {Pair{16, 12}, {20, 0}, "211"}};
+  for (const auto& c : cases) {
+    agent.anchor().file.result = c.outcome;
+    EXPECT_EQ(QXLCCPUT(agent.anchor(), {"QXLCSPF3", "WRITE ON FILE"}, R"(Z:\A.CLI)"), c.step);
+    EXPECT_EQ(reports(), c.reports);
+  }
+}
+
+TEST_F(Outcomes, OfAnEnumeration) {
+  const struct {
+    u16 error, reason;
+    Pair pair;
+    std::string reports;
+  } cases[] = {{21, 12, {8, 12}, "342"}, {53, 11, {8, 48}, "201"}, {2, 31, {8, 0}, "266"},
+               {5, 19, {12, 0}, "184"},  {0, 17, {20, 0}, "211+"}, {0, 36, {20, 0}, "211+"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(MapQuery2Result({Error{c.error}, pack::Reason{c.reason}}, "Z:A", "QXLACCDF"), c.pair);
+    EXPECT_EQ(reports(), c.reports);
+  }
+}
+
+TEST_F(Outcomes, AMessageThatMissesTheServersLogNeverSpoilsAPostponement) {
+  const auto step = [&](Pair pair, IfUnlogged rule) {
+    return react(Reaction{kAnythingElse, pair, Message::server_lost}, kFailed,
+                 {.anchor = agent.anchor(), .if_unlogged = rule});
+  };
+  EXPECT_EQ(step(kFailed, IfUnlogged::severe), kFailed);
+  agent.server.stop();
+  EXPECT_EQ(step(kFailed, IfUnlogged::carry_on), kFailed);
+  EXPECT_EQ(step(kFailed, IfUnlogged::severe), kSevere);
+  EXPECT_EQ(step(kFailed, IfUnlogged::postpone_for_server), kPostponed);
+  EXPECT_EQ(step(kPostponed, IfUnlogged::severe), kPostponed);
+}
+
+TEST_F(Outcomes, AnAlertNamesWhomItsRowSays) {
+  agent.add_entry("FIRST", "");
+  const control::Entry& second = agent.add_entry("SECOND", "");
+  const auto raised = [&](Alert alert) {
+    agent.anchor().raise(alert, &second);
+    return agent.alert();
+  };
+  EXPECT_EQ(raised(alert::kBadFile.naming_entry()), "2202/1 SECOND");
+  EXPECT_EQ(raised(alert::kNoRoom), "2124/0 SECOND");
+  EXPECT_EQ(raised(alert::kNoRoom.naming_first_entry()), "2124/0 FIRST");
+  EXPECT_EQ(raised(alert::kNoRoom.naming_request()), "2124/0 REQUEST");
+}
+
+TEST_F(Outcomes, OfAttaching) {
+  Anchor& anchor = agent.anchor();
+  EXPECT_EQ(QXLCCCSR(anchor), kOk);  // a second time
+  EXPECT_EQ(QXLCCCDS(anchor, "", kImageA), kOk);
+  EXPECT_EQ(QXLCCCDS(anchor, anchor.config->fileserv_drive, kFileServer), kOk);
+  EXPECT_EQ(anchor.config->fileserv_drive, "");
+  EXPECT_EQ(reports(), "");
+
+  EXPECT_EQ(QXLCCCAS(anchor, "NOSUCH"), kSevere);
+  EXPECT_EQ(reports(), "241+");
+
+  while (QXLCCCAS(anchor, kImageB) == kOk) continue;
+  EXPECT_EQ(anchor.config->imageb_drive, "D:");
+  EXPECT_EQ(QXLCCCAS(anchor, kImageB), kSevere);
+  EXPECT_EQ(reports(), "");
+}
+
+}  // namespace
