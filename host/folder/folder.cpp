@@ -23,6 +23,9 @@ constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kNewDirectoryMode = 0777;
 
+// What we make of a file system that gives no figures, as some in memory do.
+constexpr u64 kUnmeasuredDisk = u64{1} << 32;
+
 // What removing or renaming does to those who have the file open.
 constexpr Claim kTakingAway{.writes = true};
 
@@ -276,8 +279,9 @@ Result<Entry> Search::next() {
 
 Space Folder::space() {
   struct statvfs host {};
-  statvfs(state_->root.c_str(), &host);
-  const Space real{u64{host.f_blocks} * host.f_frsize, u64{host.f_bavail} * host.f_frsize};
+  if (statvfs(state_->root.c_str(), &host) != 0) return {};
+  Space real{u64{host.f_blocks} * host.f_frsize, u64{host.f_bavail} * host.f_frsize};
+  if (real.total == 0) real = {kUnmeasuredDisk, kUnmeasuredDisk};
   if (!state_->quota) return real;
   return {state_->quota->size(), std::min(state_->quota->free(), real.free)};
 }
