@@ -26,6 +26,14 @@ test-asan:
 	cmake --build build/asan --target all tests
 	$(CTEST) --test-dir build/asan
 
+# Only the shared library is used by several threads of its caller. ThreadSanitizer cannot cope
+# with every randomised address space, so it gets a plain one where the system allows that.
+test-tsan:
+	@tools/install-packages $(BUILD_PACKAGES) $(TEST_PACKAGES)
+	cmake --preset tsan
+	cmake --build build/tsan --target host_protected_mode_test
+	$(shell setarch -R true 2>/dev/null && echo setarch -R) build/tsan/tests/host_protected_mode_test
+
 bench: all
 	@tools/install-packages $(BENCH_PACKAGES)
 	@cmake --build build --target bench
