@@ -3,35 +3,14 @@
 #include <charconv>
 
 #include "platform/calls/process.h"
+#include "platform/runtime/environment.h"
 #include "platform/runtime/text.h"
 
 namespace install {
 
 using machine::FarPtr;
-
-namespace {
-
-constexpr std::size_t kLargestEnvironment = 0x8000;
-
-FarPtr environment_of(u16 psp) {
-  return machine::far_ptr(machine::at<machine::Psp>(machine::far_ptr(psp)).environment);
-}
-
-std::optional<machine::Bytes> find_value(FarPtr block, std::string_view name) {
-  if (!block) return std::nullopt;
-  machine::Bytes rest = machine::memory(block, kLargestEnvironment);
-  while (true) {
-    const std::string_view text = machine::as_text(rest);
-    const std::size_t length = text.find('\0');
-    if (length == 0 || length == std::string_view::npos) return std::nullopt;
-    if (text.starts_with(name) && text.substr(name.size()).starts_with('=')) {
-      return rest.first(length).subspan(name.size() + 1);
-    }
-    rest = rest.subspan(length + 1);
-  }
-}
-
-}  // namespace
+using platform::environment_of;
+using platform::find_variable;
 
 FarPtr FindMasterEnv() {
   return environment_of(platform::get_vector(machine::vectors::kCommandInterpreter).segment);
@@ -40,13 +19,13 @@ FarPtr FindMasterEnv() {
 FarPtr own_environment() { return environment_of(platform::current_psp()); }
 
 std::optional<std::string_view> GetVarEnv(FarPtr block, std::string_view name) {
-  const auto value = find_value(block, name);
+  const auto value = find_variable(block, name);
   if (!value) return std::nullopt;
   return machine::as_text(*value);
 }
 
 bool SetVarEnv(FarPtr block, std::string_view name, std::string_view value) {
-  const auto present = find_value(block, name);
+  const auto present = find_variable(block, name);
   if (!present || present->size() < value.size()) return false;
   std::ranges::copy(machine::as_bytes(value), present->begin());
   return true;

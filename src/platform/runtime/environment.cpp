@@ -12,32 +12,34 @@ constexpr std::size_t kLargestEnvironment = 32 * 1024;
 
 std::vector<ExitRoutine> exit_routines;
 
-machine::FarPtr own_environment() {
-  return machine::far_ptr(machine::at<machine::Psp>(machine::far_ptr(current_psp())).environment);
-}
-
-// The string at `place`, which is moved past it. An empty one ends the environment.
-std::string_view take_string(machine::FarPtr& place) {
-  if (place.offset >= kLargestEnvironment) return {};
-  const std::string_view text = machine::text_at(place, kLargestEnvironment - place.offset);
-  place = place + (text.size() + 1);
-  return text;
-}
-
 }  // namespace
 
-std::optional<std::string> environment_value(std::string_view name) {
-  const std::string start = std::string(name) + '=';
-  machine::FarPtr place = own_environment();
-  for (auto text = take_string(place); !text.empty(); text = take_string(place)) {
-    if (text.starts_with(start)) return std::string(text.substr(start.size()));
+machine::FarPtr environment_of(u16 psp) {
+  return machine::far_ptr(machine::at<machine::Psp>(machine::far_ptr(psp)).environment);
+}
+
+std::optional<machine::Bytes> find_variable(machine::FarPtr block, std::string_view name) {
+  if (!block) return std::nullopt;
+  for (machine::Bytes rest = machine::memory(block, kLargestEnvironment);;) {
+    const std::string_view text = machine::as_text(rest);
+    const std::size_t length = text.find('\0');
+    if (length == 0 || length == std::string_view::npos) return std::nullopt;
+    if (text.starts_with(name) && text.substr(name.size()).starts_with('=')) {
+      return rest.first(length).subspan(name.size() + 1);
+    }
+    rest = rest.subspan(length + 1);
   }
-  return std::nullopt;
+}
+
+std::optional<std::string> environment_value(std::string_view name) {
+  const auto value = find_variable(environment_of(current_psp()), name);
+  if (!value) return std::nullopt;
+  return std::string(machine::as_text(*value));
 }
 
 ProgramPath locate_program_path() {
   // The strings end at two NULs, even when there are none. A count of further strings follows.
-  const machine::FarPtr start = own_environment();
+  const machine::FarPtr start = environment_of(current_psp());
   const std::string_view block = machine::as_text(machine::memory(start, kLargestEnvironment));
   const std::string_view end("\0\0", 2);
   const std::size_t strings = std::min(block.find(end), block.size()) + end.size();

@@ -9,7 +9,11 @@
 
 namespace platform {
 
-// From the program's own copy of the environment. `name` is matched exactly.
+// The environment block of the program with that PSP.
+machine::FarPtr environment_of(u16 psp);
+// Where in a block the value of the variable with just that name lies.
+std::optional<machine::Bytes> find_variable(machine::FarPtr block, std::string_view name);
+// The value in the program's own environment.
 std::optional<std::string> environment_value(std::string_view name);
 // The full path of the program's file.
 std::string program_path();
