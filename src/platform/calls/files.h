@@ -101,6 +101,9 @@ Error DosIntFindNext(machine::FindData& data);
 Result<Handle> dos_open(std::string_view path, u8 mode);
 Result<Handle> dos_create(std::string_view path, u16 attributes);      // empties an existing file
 Result<Handle> dos_create_new(std::string_view path, u16 attributes);  // or else file_exists
+// As dos_create, and closed to everyone else where DOS can do that, which is from version 4 on.
+// Only for a file that is opened this way is a server told the time that was set.
+Result<Handle> dos_create_exclusive(std::string_view path, u16 attributes);
 // The fully qualified name as DOS sees it. The file need not exist.
 Result<std::string> canonical_name(std::string_view path);
 

@@ -2,6 +2,7 @@
 #include "platform/calls/drives.h"
 #include "platform/calls/files.h"
 #include "platform/calls/gate.h"
+#include "platform/calls/process.h"
 
 namespace platform {
 namespace {
@@ -71,6 +72,18 @@ Result<Handle> dos_create(std::string_view path, u16 attributes) {
 
 Result<Handle> dos_create_new(std::string_view path, u16 attributes) {
   return handle_from({.ax = function(Function::create_new), .cx = attributes}, path);
+}
+
+Result<Handle> dos_create_exclusive(std::string_view path, u16 attributes) {
+  if (dos_version().major_number < 4) return dos_create(path, attributes);
+  if (!stage(path, data_segment().name)) return Error::path_not_found;
+  Registers r{.ax = function(Function::extended_open),
+              .bx = machine::open_mode::kReadWrite | machine::open_mode::kDenyAll,
+              .cx = attributes,
+              .dx = open_action::kReplaceExisting | open_action::kCreateMissing};
+  r.set_ds_si(address_of(&data_segment().name));
+  if (const Error error = dos(r); failed(error)) return error;
+  return r.ax;
 }
 
 Error DosOpen(std::string_view path, Handle& handle, OpenOutcome& outcome, u16 attributes,
