@@ -10,5 +10,6 @@ class App;
 namespace server {
 
 void add_serve_command(CLI::App& app);
+void add_pack_command(CLI::App& app);
 
 }  // namespace server

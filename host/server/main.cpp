@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   CLI::App app("The server side of Skelvorantis.", "skvr-server");
   app.require_subcommand(1);
   server::add_serve_command(app);
+  server::add_pack_command(app);
   server::add_request_commands(app);
   try {
     app.parse(argc, argv);

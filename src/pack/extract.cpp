@@ -134,15 +134,15 @@ Failure Extractor::replace(const EntryRecord& record, const std::string& path, u
 // Leaves the whole file, or none.
 Failure Extractor::write_file(const EntryRecord& record, const std::string& path,
                               Reason if_not_created) {
-  auto file = FileHandle::create(path, attribute::kArchive);
-  if (!file) return {file.error(), if_not_created};
-  Failure failure = UnpackStreams(record, *file);
+  const auto handle = platform::dos_create_exclusive(path, attribute::kArchive);
+  if (!handle) return {handle.error(), if_not_created};
+  FileHandle file(*handle);
+  Failure failure = UnpackStreams(record, file);
   // The time comes last: a file that was cut off must not look like the one that it should be.
   if (!failure) {
-    failure =
-        unless_done(platform::DosIntSetFileTime(file->get(), record.time()), Reason::file_error);
+    failure = unless_done(platform::DosIntSetFileTime(*handle, record.time()), Reason::file_error);
   }
-  const Error closed = file->close();
+  const Error closed = file.close();
   if (!failure) failure = unless_done(closed, Reason::close_failed);
   if (failure) remove_file(path);
   return failure;

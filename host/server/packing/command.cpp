@@ -1,0 +1,36 @@
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "server/commands.h"
+#include "server/packing/pack_folder.h"
+
+namespace server {
+
+void add_pack_command(CLI::App& app) {
+  struct Arguments {
+    std::string source;
+    std::string file;
+    std::vector<std::string> settings;
+  };
+  const auto given = std::make_shared<Arguments>();
+  CLI::App* command = app.add_subcommand("pack", "Pack a folder into a change file");
+  command->add_option("SOURCE_DIR", given->source, "The folder; every name in it must be 8.3")
+      ->required();
+  command
+      ->add_option("FILE", given->file,
+                   "The change file; workstations find it under an 8.3 name in FILESERV")
+      ->required();
+  command
+      ->add_option("--set", given->settings,
+                   R"(A parameter, such as 'INSTALL.PROGRAM=$(TARGETDIR)\SETUP.EXE')")
+      ->type_name("SECTION.KEY=VALUE")
+      ->allow_extra_args(false);
+  command->callback([given] {
+    const std::size_t count = pack_folder(given->source, given->file, given->settings);
+    std::cout << "packed " << count << (count == 1 ? " file" : " files") << " into " << given->file
+              << '\n';
+  });
+}
+
+}  // namespace server

@@ -1,0 +1,180 @@
+#include "server/packing/pack_folder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <set>
+#include <stdexcept>
+
+#include "dbcs/library.h"
+#include "folder/folder.h"
+#include "pack/format.h"
+#include "pack/service.h"
+#include "pack/shared.h"
+#include "pc/pc.h"
+#include "server/packing/parameter_table.h"
+
+namespace server {
+namespace {
+
+namespace fs = std::filesystem;
+namespace attribute = machine::attribute;
+
+// Drive C: is a scratch folder, and drive D: the source.
+constexpr std::string_view kSourceRoot = R"(D:\)";
+constexpr std::string_view kPackedFile = R"(C:\PACKED)";
+constexpr const char* kPackedFileOnHost = "PACKED";
+constexpr const char* kEverything = "*.*";
+constexpr std::string_view kDevices[] = {"CON",  "NUL",  "AUX",  "PRN",  "CLOCK$", "COM1",
+                                         "COM2", "COM3", "COM4", "LPT1", "LPT2",   "LPT3"};
+
+// Goes through the source beforehand, because what DOS cannot see it leaves out without a word.
+class Survey {
+ public:
+  Survey(const fs::path& source, fs::path left_out)
+      : disk_(source), left_out_(std::move(left_out)) {
+    look_into(source, "");
+  }
+
+  std::size_t files = 0;
+  std::string pack_list = pack::pack_item(pack::item_option::kTree, kEverything);
+
+ private:
+  void look_into(const fs::path& host_folder, const std::string& directory) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry :
+         std::set(fs::directory_iterator(host_folder), fs::directory_iterator())) {
+      if (entry.path() == left_out_) continue;
+      const std::string name = folder::Charset().upper(entry.path().filename().string());
+      const char* obstacle = names.insert(name).second
+                                 ? obstacle_to(entry, directory, name)
+                                 : "another name there differs from it only in case";
+      if (obstacle)
+        throw std::runtime_error("cannot pack " + entry.path().string() + ": " + obstacle);
+
+      if (entry.is_directory()) {
+        add_item_if_hidden(directory + name);
+        look_into(entry.path(), directory + name + '\\');
+      } else {
+        ++files;
+      }
+    }
+  }
+
+  static const char* obstacle_to(const fs::directory_entry& entry, const std::string& directory,
+                                 const std::string& name) {
+    const std::string stem = name.substr(0, name.find('.'));
+    const std::string longest = directory + name + (entry.is_directory() ? "\\*.*" : "");
+    if (!folder::Charset().is_name(name)) return "DOS needs an 8.3 name, such as LONGNAME.TXT";
+    if (std::count(std::begin(kDevices), std::end(kDevices), stem) != 0)
+      return "DOS keeps that name for a device";
+    if (kSourceRoot.size() + longest.size() > pack::kLongestPath) return "too long a path for DOS";
+    if (entry.is_symlink()) return "DOS has no symbolic links";
+    if (access(entry.path().c_str(), R_OK) != 0) return "it cannot be read";
+    if (entry.is_directory()) return nullptr;
+    if (!entry.is_regular_file()) return "it is neither a file nor a folder";
+    return entry.file_size() > std::numeric_limits<i32>::max() ? "too large for DOS" : nullptr;
+  }
+
+  // The walk of a tree does not enter such a directory unless an item names it.
+  void add_item_if_hidden(const std::string& directory) {
+    const auto status = disk_.status(directory);
+    if (status && status->attributes & (attribute::kHidden | attribute::kSystem)) {
+      pack_list += pack::pack_item(pack::item_option::kTree, directory + '\\' + kEverything);
+    }
+  }
+
+  folder::Folder disk_;
+  fs::path left_out_;
+};
+
+// A folder beside the file, so that the finished one can be renamed into place. Its name is not
+// 8.3, which hides it from DOS and from the server.
+class Scratch {
+ public:
+  explicit Scratch(const fs::path& file) {
+    std::string name = file.parent_path() / ".skvr-pack-XXXXXX";
+    if (!mkdtemp(name.data())) {
+      throw std::system_error(errno, std::generic_category(), "cannot write " + file.string());
+    }
+    path = name;
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+
+  fs::path path;
+};
+
+template <class Parameters>
+void ask_service(u16 function, Parameters& parameters) {
+  pack::Request request{.function = function, .parameters = &parameters};
+  pack::Query2(request);
+  const auto [error, reason, detail] = request.failure;
+  if (reason == pack::Reason::disk_full) throw std::runtime_error("the disk is full");
+  if (reason == pack::Reason::none) return;
+  throw std::runtime_error("packing failed with DOS error " + std::to_string(u16(error)) +
+                           ", reason " + std::to_string(u16(reason)) + ", detail " +
+                           std::to_string(u16(detail)));
+}
+
+void pack_on_a_pc(const fs::path& source, const fs::path& scratch, const Survey& survey,
+                  const std::string& table) {
+  pc::Pc pc({.drives = {{'C', {scratch}}, {'D', {source}}}}, {});
+  pc.load(R"(C:\PACK.EXE)");
+  _INITDBCS();
+
+  pack::PackRecord record{.packed_file = kPackedFile,
+                          .source_root = kSourceRoot,
+                          .options = pack::PackRecord::kCompress,
+                          .pack_list = survey.pack_list,
+                          .parameter_table = table};
+  ask_service(pack::function::kPack, record);
+  pack::ListParameters list{kPackedFile, std::numeric_limits<u32>::max()};
+  ask_service(pack::function::kList, list);
+  if (list.listing.entry_count != survey.files) {
+    throw std::runtime_error(source.string() + " changed while it was being packed; try again");
+  }
+}
+
+// Whether DOS would find `file` under `source`.
+bool is_visible_in(const fs::path& source, const fs::path& file) {
+  return fs::exists(file) && !file.lexically_relative(source).string().starts_with("..") &&
+         folder::Charset().is_name(file.filename().string());
+}
+
+}  // namespace
+
+std::size_t pack_folder(const fs::path& source, const fs::path& file,
+                        const std::vector<std::string>& settings) {
+  const std::string table = parameter_table(settings);
+  if (!fs::is_directory(source)) throw std::runtime_error(source.string() + " is not a folder");
+  const fs::path from = fs::canonical(source);
+  const fs::path to = fs::weakly_canonical(fs::absolute(file));
+  if (!to.has_filename() || (fs::exists(to) && !fs::is_regular_file(to))) {
+    throw std::runtime_error(file.string() + " is not a file; give the change file's own name");
+  }
+  fs::create_directories(to.parent_path());
+  const Survey survey(from, to);
+  const Scratch scratch(to);
+
+  // An earlier version within the source steps aside, so that it is not packed into its successor.
+  const bool in_the_way = is_visible_in(from, to);
+  const fs::path aside = scratch.path / "earlier-version";
+  if (in_the_way) fs::rename(to, aside);
+  try {
+    pack_on_a_pc(from, scratch.path, survey, table);
+    fs::rename(scratch.path / kPackedFileOnHost, to);
+  } catch (...) {
+    if (in_the_way) fs::rename(aside, to);
+    throw;
+  }
+  return survey.files;
+}
+
+}  // namespace server
