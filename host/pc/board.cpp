@@ -104,6 +104,10 @@ void Board::idle() {
   } else {
     poll(descriptors.data(), descriptors.size(), int(kTick.count()));
   }
+  service();
+}
+
+void Board::service() {
   for (Device* device : devices_) device->service();
 }
 

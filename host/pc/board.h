@@ -57,6 +57,8 @@ class Board {
   FarPtr entry_point(machine::Handler handler);
   machine::Bytes memory(FarPtr address, std::size_t size);
   void idle();
+  // Lets the devices deliver what has arrived, without waiting.
+  void service();
 
  private:
   struct Entry {

@@ -14,7 +14,7 @@ Pc::Pc(Config config, const Environment& master_environment)
       dos_(board_, config_, master_environment) {
   board_.add_routine(machine::bios::kRestartEntry, [this](Registers&) {
     dos::abandon_programs(dos_);
-    on_end({.restart = true});
+    end({.restart = true});
   });
 }
 
@@ -27,7 +27,12 @@ void Pc::load(std::string_view path) {
 
   const machine::Bytes image = board_.memory(machine::far_ptr(*block), kSize);
   std::fill(image.begin(), image.end(), std::byte{0});
-  dos::begin_program(dos_, *block, *environment, [this](dos::Exit exit) { on_end({exit.code}); });
+  dos::begin_program(dos_, *block, *environment, [this](dos::Exit exit) { end({exit.code}); });
+}
+
+void Pc::end(Ending ending) {
+  console_.release();
+  on_end(ending);
 }
 
 Environment Pc::master_environment() const {

@@ -11,7 +11,9 @@
 #include "pc/board.h"
 #include "pc/config.h"
 #include "pc/console/console.h"
+#include "pc/console/dos_console.h"
 #include "pc/dos/kernel.h"
+#include "pc/exec/exec.h"
 #include "pc/netbios.h"
 
 namespace pc {
@@ -47,11 +49,15 @@ class Pc {
   bool break_key_pressed() const { return bios_.keyboard.broken(); }
 
  private:
+  void end(Ending ending);
+
   Config config_;
   Board board_;
   dos::Kernel dos_;
   Bios bios_{board_, config_};
   Console console_{board_, bios_, config_.host_console};
+  DosConsole dos_console_{dos_, console_};
+  Exec exec_{dos_, bios_.keyboard, console_};
   Netbios netbios_{board_, config_};
 };
 

@@ -99,6 +99,13 @@ Error resize(u16 block, u16 size) {
   return header_of(block).size == size ? Error::none : Error::not_enough_memory;
 }
 
+std::vector<u16> blocks() {
+  if (!chain_is_whole()) return {};
+  std::vector<u16> all;
+  for (u16 block = kFirstBlock; block != kNone; block = next_of(block)) all.push_back(block);
+  return all;
+}
+
 void free_all_of(u16 owner) {
   for (u16 block = kFirstBlock; block != kNone && is_header(block); block = next_of(block)) {
     if (header_of(block).owner == owner) header_of(block).owner = kFree;

@@ -4,6 +4,8 @@
 // answers error 7 when the chain is damaged.
 #pragma once
 
+#include <vector>
+
 #include "folder/result.h"
 #include "machine/dos_structures.h"
 
@@ -30,6 +32,8 @@ Error free(u16 block);
 // When it cannot grow that far it grows as far as it can, and the answer is 8.
 Error resize(u16 block, u16 size);
 void free_all_of(u16 owner);
+// All of them, free ones too; none when the chain is damaged.
+std::vector<u16> blocks();
 
 inline machine::MemoryBlock& header_of(u16 block) {
   return machine::at<machine::MemoryBlock>(machine::far_ptr(block - 1));

@@ -51,7 +51,7 @@ Error check_parent(Kernel& kernel, const Path& device) {
 Result<u16> open_device(Kernel& kernel, const std::string& name, u8 mode) {
   return kernel.files.open(mode, [&](OpenFile& entry) -> Result<std::unique_ptr<Stream>> {
     entry.name = folder::directory_form(name);
-    entry.device_info = name == "CON" ? kConsole : name == "NUL" ? kNul : kAnyDevice;
+    entry.device_info = name.starts_with("CON") ? kConsole : name == "NUL" ? kNul : kAnyDevice;
     return {std::make_unique<DeviceStream>(kernel.devices.at(name), entry)};
   });
 }

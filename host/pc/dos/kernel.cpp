@@ -66,7 +66,7 @@ void start_interpreter(Kernel& kernel, const std::vector<std::string>& environme
   machine::at<u8>(entry) = kInterruptReturn;
   machine::vector_slot(vectors::kCommandInterpreter) = entry;
 
-  for (const char* name : {"CON", "CON", "CON", "AUX", "PRN"}) {
+  for (const char* name : {"CON", "CON", kErrorConsole, "AUX", "PRN"}) {
     static_cast<void>(open_device(kernel, name, machine::open_mode::kReadWrite));
   }
 }
@@ -90,7 +90,7 @@ Kernel::Kernel(Board& the_board, const Config& the_config,
       charset(folder::Charset::of_country(config.country)),
       data(config),
       files(data) {
-  for (const char* name : {"CON", "AUX", "PRN", "NUL"}) devices[name] = &nowhere_;
+  for (const char* name : {"CON", kErrorConsole, "AUX", "PRN", "NUL"}) devices[name] = &nowhere_;
   for (const auto& [letter, drive] : config.drives) {
     const u8 index = u8(letter - 'A');
     local_drives[index] = std::make_unique<LocalDrive>(*this, index, drive);

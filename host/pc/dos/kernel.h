@@ -16,6 +16,9 @@
 
 namespace pc::dos {
 
+// The console as handle 2 has it. No path can spell this name.
+constexpr const char* kErrorConsole = "CON:";
+
 struct Kernel {
   // Boots: takes its vectors, and leaves the command interpreter's PSP as the current one.
   Kernel(Board& the_board, const Config& the_config,

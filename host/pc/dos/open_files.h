@@ -14,6 +14,7 @@ namespace pc::dos {
 
 constexpr u16 kStandardInput = 0;
 constexpr u16 kStandardOutput = 1;
+constexpr u16 kStandardError = 2;
 
 class OpenFiles {
  public:

@@ -1,0 +1,38 @@
+// Starting programs (functions 4Bh and 4Dh), and ending them by force.
+//
+// A program file is run by the processor; any file named COMMAND.COM is the built-in interpreter.
+// A child that crashes, damages the memory chain or is ended by Ctrl+C has the exit code 255, and
+// its parent goes on. Nothing stays resident: the vectors are put back after every child.
+#pragma once
+
+#include "pc/console/console.h"
+#include "pc/cpu/cpu.h"
+#include "pc/dos/kernel.h"
+
+namespace pc {
+
+class Exec {
+ public:
+  static constexpr u8 kEndedByForce = 255;
+
+  Exec(dos::Kernel& kernel, Keyboard& keyboard, Console& console);
+
+ private:
+  struct Child;
+
+  void watch_for_break_keys(Keyboard& keyboard);
+  machine::Error execute(const Registers& r);
+  void run(const Child& child);
+  u8 enter(const Child& child);
+  void report(const Child& child, std::string_view what);
+  std::vector<bool> memory_to_guard() const;
+
+  dos::Kernel& kernel_;
+  Console& console_;
+  Cpu cpu_;
+  std::vector<u16> machine_code_;  // the PSPs of the running programs that the processor runs
+  bool has_child_ = false;
+  bool inside_dos_ = false;
+};
+
+}  // namespace pc

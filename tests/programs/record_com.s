@@ -1,0 +1,3 @@
+        .include "dos.inc"
+        .equ ORIGIN, 0
+        .include "record.inc"
