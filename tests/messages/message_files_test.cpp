@@ -7,13 +7,15 @@
 #include <map>
 #include <regex>
 
-#include "platform/report/messages.h"
+#include "platform/report/report.h"
+#include "support/agent_workstation.h"
 
 namespace {
 
 using platform::Message;
 using testing::Each;
 using testing::Le;
+using testing::Not;
 using testing::SizeIs;
 
 struct Entry {
@@ -85,6 +87,20 @@ TEST_F(MessageFiles, EveryMessageHasItsTextAndInsertsAndEveryPopUpItsHelp) {
       EXPECT_NE(entry.type, 'I') << "the window takes its title from the prefix";
     }
   }
+}
+
+TEST_F(MessageFiles, WithoutItsInsertsATextIsStillLoggedWholeUnderItsNumber) {
+  test::AgentWorkstation workstation;
+  workstation.start();
+  std::vector<Message> posted;
+  for (const auto& [number, entry] : texts_) {
+    if (entry.type == 'I') continue;
+    EXPECT_EQ(platform::post(number), platform::kOk);
+    posted.push_back(number);
+  }
+  EXPECT_EQ(workstation.messages(), posted);
+  const std::string log = workstation.read(workstation.kMessageLog);
+  EXPECT_THAT(log, Not(testing::ContainsRegex("%|[^\r]\n")));
 }
 
 TEST_F(MessageFiles, FramesAreWholeAndHelpStaysInsideItsFrame) {

@@ -1,7 +1,7 @@
 // The numbers of the texts in QXL.MSG, and of their help in QXLH.MSG (see messages/).
 //
 // The comment after each name lists the inserts in the order in which they fill the text. One in
-// [brackets] is given by some callers only; it stands last, and the text reads well without it.
+// [brackets] is given by some callers only, and the text reads well without it.
 // "entry" and "request" are the ten name parts of one; "drive" is a letter, "drive:" has its colon.
 #pragma once
 
