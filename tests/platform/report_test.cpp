@@ -2,10 +2,9 @@
 
 #include <gmock/gmock.h>
 
-#include <regex>
-
 #include "platform/calls/drives.h"
 #include "support/agent_workstation.h"
+#include "support/served.h"
 
 namespace platform {
 namespace {
@@ -18,8 +17,17 @@ using Type = ReportBlock::Type;
 
 constexpr std::string_view kRemoteMessages = R"(Z:\LOG\MESSAGE.DAT)";
 constexpr std::string_view kRemoteErrors = R"(Z:\LOG\ERROR.DAT)";
-const std::string kHeader = "** Skelvorantis logged at TIME **\r\n";
+const std::string kHeader = "** Skelvorantis logged at 01:05:07 (PM) 04-03-1995 **\r\n";
 const std::string kSeparator = "\r" + std::string(79, '\xCD') + "\r\n";
+
+bool stopped_clock(machine::Registers& r) {
+  using machine::word;
+  switch (machine::Function{r.ah()}) {
+    case machine::Function::date: r.cx = 1995, r.dx = word(4, 3); return true;
+    case machine::Function::time: r.cx = word(13, 5), r.dx = word(7, 0); return true;
+    default: return false;
+  }
+}
 
 class Reports : public testing::Test {
  protected:
@@ -43,11 +51,6 @@ class Reports : public testing::Test {
                       "QXL0100E: File %1 of\r\n%2.%3\r\nQXL0101E:(E) 100% plain\r\n$$$$$$$$\r\n");
   }
 
-  std::string log(std::string_view path) const {
-    static const std::regex time(R"(\d\d:\d\d:\d\d \([AP]M\) \d\d-\d\d-\d{4})");
-    return std::regex_replace(station.read(path), time, "TIME");
-  }
-
   ReportBlock send(Type type, u16 message, u16 reply_size = 0) {
     ReportBlock request{.type = type, .message = Message{message}, .reply_size = reply_size};
     QXLCRPH0(request);
@@ -58,12 +61,13 @@ class Reports : public testing::Test {
 };
 
 TEST_F(Reports, AMessageRecordIsTheSameInBothLogsAndTakesNoEarlierInserts) {
+  const test::Hook clock(station, machine::vectors::kDos, stopped_clock);
   EXPECT_EQ(post(Message{100}, Insert::word("A.TXT B"), Insert::number(7), Insert::hex(1)), kOk);
   EXPECT_EQ(LogMessage(Message{100}, "C\tD\t"), kOk);
   const std::string expected = kHeader + "QXL0100: File A.TXT of\r\n7.0001\r\n" + kSeparator +
                                kHeader + "QXL0100: File C of\r\nD.\r\n" + kSeparator;
   for (const std::string_view path : {station.kMessageLog, kRemoteMessages}) {
-    EXPECT_EQ(log(path), expected);
+    EXPECT_EQ(station.read(path), expected);
     u16 attributes = 0;
     DosQFileMode(path, attributes);
     EXPECT_EQ(attributes, machine::attribute::kReadOnly);
@@ -71,6 +75,7 @@ TEST_F(Reports, AMessageRecordIsTheSameInBothLogsAndTakesNoEarlierInserts) {
 }
 
 TEST_F(Reports, AnErrorRecordIsTheSameInBothLogs) {
+  const test::Hook clock(station, machine::vectors::kDos, stopped_clock);
   post_error({.module = "DosCalls",
               .action = "WRITE ON FILE",
               .values = {{16, 4}, 0xFFFF},
@@ -95,8 +100,8 @@ TEST_F(Reports, AnErrorRecordIsTheSameInBothLogs) {
       "Additional Data :\r\n"
       "4f 54 48 45 52 20 20 20 30 30 30 34 01 00          OTHER   0004..\r\n" +
       kSeparator;
-  EXPECT_EQ(log(station.kErrorLog), expected);
-  EXPECT_EQ(log(kRemoteErrors), expected);
+  EXPECT_EQ(station.read(station.kErrorLog), expected);
+  EXPECT_EQ(station.read(kRemoteErrors), expected);
 }
 
 TEST_F(Reports, RecordsKeepTheirWidthsAndTheirLimit) {
@@ -116,14 +121,16 @@ TEST_F(Reports, RecordsKeepTheirWidthsAndTheirLimit) {
 }
 
 TEST_F(Reports, AFormatFromTheMessageFileFillsOnlyWhatItIsGiven) {
+  const test::Hook clock(station, machine::vectors::kDos, stopped_clock);
   write_messages("QXL0046I:%n%d %s|%9s|%s %u%% %3u %02d %s %99999999999d %\r\n");
   post_error({.values = {{8, 20}, 5}});
   EXPECT_THAT(
-      log(station.kErrorLog),
+      station.read(station.kErrorLog),
       StartsWith(kHeader + "%n%d Skelvorantis CM| QXLACPI2|%s 8%  20 05 %s %99999999999d %\r\n"));
 }
 
 TEST_F(Reports, ALogOnANearlyFullDriveStartsAfresh) {
+  const test::Hook clock(station, machine::vectors::kDos, stopped_clock);
   u16 free_bytes = 10241;
   const test::Hook disk(station, machine::vectors::kDos, [&](machine::Registers& r) {
     if (r.ah() != u8(machine::Function::free_space) || machine::low(r.dx) != 3) return false;
@@ -137,12 +144,13 @@ TEST_F(Reports, ALogOnANearlyFullDriveStartsAfresh) {
   free_bytes = 10240;
   EXPECT_EQ(post(Message{101}), kOk);
   const std::string line = std::string(80, '#') + "\r\n";
-  EXPECT_EQ(log(station.kMessageLog), line + line + kHeader + "QXL0038: Started again.\r\n" + line +
-                                          line + kHeader + "QXL0101:(E) 100% plain\r\n" +
-                                          kSeparator);
+  EXPECT_EQ(station.read(station.kMessageLog),
+            line + line + kHeader + "QXL0038: Started again.\r\n" + line + line + kHeader +
+                "QXL0101:(E) 100% plain\r\n" + kSeparator);
   EXPECT_THAT(test::logged_messages(station.read(kRemoteMessages)), SizeIs(3));
 
   station.clear_logs();
+  station.pc().keyboard().type(pc::keys::kEnter);  // the notice cannot count down on this clock
   EXPECT_EQ(send(Type::log, 100).result, Triple(kLocalLogFailed, 7));
   EXPECT_FALSE(station.exists(station.kMessageLog));
 }
@@ -223,6 +231,27 @@ TEST_F(Reports, ADoubleByteCountryGetsItsOwnSeparatorAndWholeCharacters) {
   EXPECT_THAT(station.read(station.kErrorLog),
               HasSubstr("0004\x83\x5C..\r\n" + std::string(51, ' ') + "\r\n\r" +
                         std::string(79, '\x06') + "\r\n"));
+}
+
+TEST(RemoteLogs, GrowOnARealServerAndTheLocalOnesOutliveIt) {
+  test::AgentWorkstation station;
+  test::Served served{station};
+  station.start();
+  served.attach('Z', "REQREPLY");
+  station.configuration().reqreply_drive = "Z:";
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(post(Message::disk_full, Insert::drive_of("C:")), kOk);
+    post_error({.module = "QXLCSPF3"});
+  }
+  EXPECT_EQ(test::logged_messages(served.read("REQREPLY/WS01/LOG/MESSAGE.DAT")),
+            station.messages());
+  EXPECT_EQ(test::record_bodies(served.read("REQREPLY/WS01/LOG/ERROR.DAT")),
+            test::record_bodies(station.read(station.kErrorLog)));
+
+  served.stop();
+  EXPECT_EQ(post(Message::server_lost), kRemoteLogFailed);
+  EXPECT_THAT(station.messages(), SizeIs(3));
+  EXPECT_THAT(station.errors(), SizeIs(3));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@ namespace platform {
 
 // Directories have no backslash at their end.
 struct CUST_TBL {
-  static constexpr u16 kServerMode = 1;
   static constexpr u16 kWorkstationMode = 2;
   static constexpr i32 kNoTimeout = -1;
 
