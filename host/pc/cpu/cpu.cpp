@@ -180,11 +180,15 @@ u8 Cpu::load(u32 address) {
   return u8(memory_[address % memory_.size()]);
 }
 
-void Cpu::store(u32 address, u8 value) {
-  address %= memory_.size();
+bool Cpu::guards(u32 address) const {
   const u32 paragraph = address / machine::kParagraph;
   const bool on_lent_stack = address < lent_stack_ && address + kLentStackSize >= lent_stack_;
-  if (paragraph < guarded.size() && guarded[paragraph] && !on_lent_stack) {
+  return paragraph < guarded.size() && guarded[paragraph] && !on_lent_stack;
+}
+
+void Cpu::store(u32 address, u8 value) {
+  address %= memory_.size();
+  if (guards(address)) {
     crash("wrote to memory that is not its own");
   } else if (address < kRom && slice_.crash.empty()) {
     memory_[address] = std::byte{value};

@@ -31,6 +31,7 @@ class Cpu {
 
   // A flag for each paragraph: writing to one that is set is a crash. It may be short or empty.
   std::vector<bool> guarded;
+  bool guards(u32 address) const;
 
  private:
   struct Hooks;

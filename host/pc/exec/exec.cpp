@@ -84,7 +84,7 @@ struct Exec::Child {
 };
 
 Exec::Exec(dos::Kernel& kernel, Keyboard& keyboard, Console& console)
-    : kernel_(kernel), console_(console), cpu_(kernel.board) {
+    : kernel_(kernel), keyboard_(keyboard), console_(console), cpu_(kernel.board) {
   kernel.add_function(Function::execute, [this](Registers& r) { return execute(r); });
   kernel.add_function(Function::exit_code, [&kernel](Registers& r) {
     const Exit exit = std::exchange(kernel.last_exit, {});
@@ -97,25 +97,29 @@ Exec::Exec(dos::Kernel& kernel, Keyboard& keyboard, Console& console)
   kernel.add_plain_function(kStayResident, stay_resident);
   kernel.board.install(kStayResidentVector, stay_resident);
   refuse_other_services(kernel.board);
-  watch_for_break_keys(keyboard);
-}
 
-void Exec::watch_for_break_keys(Keyboard& keyboard) {
-  Board& board = kernel_.board;
-  board.install(vectors::kCtrlC, [](Registers& r) { r.set_carry(true); });
+  const FarPtr dos = machine::vector_slot(vectors::kDos);
+  kernel.board.install(vectors::kDos, [this, dos](Registers& r) {
+    if (!inside_dos_ && !kernel_.halted) admit(r);
+    const ScopedValue inside(inside_dos_, true);
+    machine::call(dos, r);
+  });
+  // Unless a program takes it, Ctrl+C ends that program.
+  kernel.board.install(vectors::kCtrlC, [](Registers& r) { r.set_carry(true); });
   keyboard.end_program = [this] {
     if (has_child_) throw BrokenOff{};
     dos::end_program(kernel_, {kEndedByForce, Exit::Cause::break_key});
   };
-  const FarPtr dos = machine::vector_slot(vectors::kDos);
-  board.install(vectors::kDos, [this, &keyboard, dos](Registers& r) {
-    // A program that is tidying up is left to it.
-    const Function number{r.ah()};
-    const bool tidying = number == Function::close || number == Function::free;
-    if (!inside_dos_ && !tidying && !kernel_.halted) keyboard.deliver_break();
-    const ScopedValue inside(inside_dos_, true);
-    machine::call(dos, r);
-  });
+}
+
+// What happens when a program calls DOS, before DOS has begun on the call.
+void Exec::admit(const Registers& r) {
+  const Function number{r.ah()};
+  if (number == Function::read && r.cx > 0 && cpu_.guards(r.ds_dx().linear())) {
+    throw Crash{"read into memory that is not its own", at<FarPtr>(r.ss_sp())};
+  }
+  // A program that is tidying up is left to it.
+  if (number != Function::close && number != Function::free) keyboard_.deliver_break();
 }
 
 Error Exec::execute(const Registers& r) {
@@ -149,8 +153,9 @@ Error Exec::execute(const Registers& r) {
 
   run(child);
   before.restore_vectors();
-  if (arena::blocks().empty()) {
-    before.restore_memory_chain();
+  const bool damaged = arena::blocks().empty();
+  before.restore_memory_chain();
+  if (damaged) {
     report(child, "destroyed the chain of memory blocks");
     kernel_.last_exit = {kEndedByForce, Exit::Cause::critical_error};
   }

@@ -2,7 +2,7 @@
 //
 // A program file is run by the processor; any file named COMMAND.COM is the built-in interpreter.
 // A child that crashes, damages the memory chain or is ended by Ctrl+C has the exit code 255, and
-// its parent goes on. Nothing stays resident: the vectors are put back after every child.
+// its parent goes on. Nothing stays resident: vectors and memory blocks are put back after a child.
 #pragma once
 
 #include "pc/console/console.h"
@@ -20,7 +20,7 @@ class Exec {
  private:
   struct Child;
 
-  void watch_for_break_keys(Keyboard& keyboard);
+  void admit(const Registers& r);
   machine::Error execute(const Registers& r);
   void run(const Child& child);
   u8 enter(const Child& child);
@@ -28,6 +28,7 @@ class Exec {
   std::vector<bool> memory_to_guard() const;
 
   dos::Kernel& kernel_;
+  Keyboard& keyboard_;
   Console& console_;
   Cpu cpu_;
   std::vector<u16> machine_code_;  // the PSPs of the running programs that the processor runs

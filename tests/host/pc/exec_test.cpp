@@ -1,8 +1,9 @@
 #include <gmock/gmock.h>
 
+#include "machine/netbios.h"
 #include "pc/exec/dos_calls.h"
 #include "support/dos_programs.h"
-#include "support/workstation.h"
+#include "support/served.h"
 
 namespace {
 
@@ -72,6 +73,35 @@ TEST_F(ExecTest, ExitCodesAndReportsReachTheParent) {
   EXPECT_EQ(exec_bytes(from_hex("DB E3 DD 3E 00 02 E4 60 C3")), 0);  // coprocessor, port, RET
 }
 
+TEST_F(ExecTest, ProgramsAndBatchFilesComeFromANetworkDrive) {
+  const test::Served server(*this);
+  server.write("IMAGEA/DISK1/SETUP.EXE", test::dos_program("RECORD.EXE"));
+  server.write("IMAGEA/DISK1/GO.BAT", "@ECHO OFF\r\nSETUP %1\r\nCOPY *.EXE D:\r\nECHO ok>>LOG\r\n");
+  power_on();
+  server.attach('X', "IMAGEA");
+  EXPECT_EQ(batch("X:\nCD DISK1\nGO now"), 0) << errors();
+  EXPECT_EQ(read("C:\\RECORD.TXT"), "TAIL= now\r\nDIR=X:\\DISK1\r\nSKVRBASE=C:\\SKVR\r\n");
+  EXPECT_EQ(read("D:\\SETUP.EXE"), test::dos_program("RECORD.EXE"));
+  EXPECT_EQ(server.read("IMAGEA/DISK1/LOG"), "ok\r\n");
+}
+
+TEST_F(ExecTest, CtrlCEndsAChildThatWaitsForAServer) {
+  const test::Served server(*this);
+  server.write("IMAGEA/FILE", "text");
+  power_on();
+  server.attach('X', "IMAGEA");
+  // The request is never sent, so no reply comes.
+  const test::Hook stall(*this, vectors::kNetbios, [this](Registers& r) {
+    auto& ncb = at<netbios::Ncb>(r.es_bx());
+    if (ncb.command != netbios::Command::send) return false;
+    if (!pc().break_key_pressed()) pc().keyboard().press(pc::BreakKey::ctrl_c);
+    ncb.return_code = netbios::Code::ok;
+    return true;
+  });
+  EXPECT_EQ(batch("TYPE X:FILE"), kBrokenOff);
+  EXPECT_EQ(exec("\\TOOLS\\EXITWITH.COM", " 7"), 7);
+}
+
 TEST_F(ExecTest, AProgramMayHookVectorsButNotKeepThem) {
   const FarPtr before = vector_slot(vectors::kDos);
   EXPECT_EQ(exec("\\TOOLS\\HOOK.COM"), 2);
@@ -110,6 +140,8 @@ TEST_F(ExecTest, ACrashIsReportedAndTheParentGoesOn) {
       {"resident",            from_hex("B8 00 31 CD 21")},
       // Fills all memory from the vector table on.
       {"not its own",         from_hex("31 DB 8E C3 31 FF B9 10 00 B0 AA F3 AA 43 EB F2")},
+      // Reads standard input into DOS's data.
+      {"not its own",         from_hex("B8 80 00 8E D8 B9 00 01 B4 3F CD 21 C3")},
       // Overwrites the header of its own block, and exits with 0.
       {"chain of memory",     from_hex("8C C8 48 8E D8 C6 06 00 00 58 B8 00 4C CD 21")},
   };
