@@ -64,6 +64,7 @@ struct Anchor {
   std::string request_name;
   std::vector<std::reference_wrapper<Entry>> entries;
   bool alert_unwritten = false;  // the file has yet to get the alert that was raised last
+  bool resuming = false;  // the step in hand is this run's first: an earlier run may have begun it
   u16 request_handle = kNoHandle;
   u16 checkpoint_handle = kNoHandle;
 

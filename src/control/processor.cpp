@@ -31,7 +31,7 @@ u16 transit(const Processor& processor, Anchor& anchor, const State& from, Pair 
 }
 
 Pair walk(const Processor& processor, Anchor& anchor) {
-  for (;;) {
+  for (anchor.resuming = true;; anchor.resuming = false) {
     const State& state = *current_state(processor, anchor);
     const Pair answer = state.step != nullptr ? state.step(anchor) : kOk;
     const u16 next = transit(processor, anchor, state, answer);

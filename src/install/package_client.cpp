@@ -1,5 +1,6 @@
 #include "install/package_client.h"
 
+#include "control/directories.h"
 #include "pack/service.h"
 
 namespace install {
@@ -7,6 +8,9 @@ using namespace platform;
 using machine::Error;
 using pack::Reason;
 namespace {
+
+// The steps are ready for this reason, though the service does not give it at present.
+constexpr Reason kTargetInUse{50};
 
 struct ReasonMeaning {
   Reason reason;
@@ -30,6 +34,27 @@ constexpr ReasonMeaning kReasons[] = {
     {Reason::damaged,          kNotFound},
     {Reason::bad_name,         kBadTarget},
     {Reason::disk_full,        kExhausted},
+    {kTargetInUse,             kTargetRefused},
+};
+
+struct BackupMeaning {
+  Reason reason;
+  Pair pair;
+  Pair in_change_file = pair;  // when it was the change file that could not be read
+};
+
+constexpr BackupMeaning kBackupReasons[] = {
+    {Reason::not_found,        kIoFailure},
+    {Reason::write_failed,     kIoFailure},
+    {Reason::create_failed,    kIoFailure},
+    {Reason::close_failed,     kIoFailure},
+    {Reason::delete_failed,    kIoFailure},
+    {Reason::cut_short,        kIoFailure},
+    {Reason{34},               kIoFailure},
+    {Reason::file_error,       kIoFailure,     kAccessConflict},
+    {Reason::damaged,          kUnmappedError, kWrongBlock},
+    {Reason::entry_unreadable, kUnmappedError, kWrongBlock},
+    {kTargetInUse,             kTargetRefused},
 };
 // clang-format on
 
@@ -39,13 +64,26 @@ pack::Failure ask(u16 function, auto& parameters) {
   return request.failure;
 }
 
+bool lost_server(Error error) {
+  return error == Error::network_path_not_found || error == Error::network_access_denied;
+}
+
+Pair map_backup_failure(const pack::Failure& failure) {
+  if (lost_server(failure.system_error)) return kNetworkError;
+  if (failure.system_error == Error::disk_full) return kExhausted;
+  if (failure.system_error == Error::name_not_8_3) return kFailed;
+  for (const BackupMeaning& row : kBackupReasons) {
+    if (row.reason != failure.reason) continue;
+    return failure.detail == pack::Detail::backup_list ? row.in_change_file : row.pair;
+  }
+  return kUnmappedError;
+}
+
 }  // namespace
 
 Triple MapServiceFailure(const pack::Failure& failure) {
   const Error error = failure.system_error;
-  if (error == Error::network_path_not_found || error == Error::network_access_denied) {
-    return {kNetworkError, error};
-  }
+  if (lost_server(error)) return {kNetworkError, error};
   for (const ReasonMeaning& row : kReasons) {
     if (row.reason == failure.reason) return {row.pair, error};
   }
@@ -65,6 +103,21 @@ Triple ReadParameterTable(std::string_view packed_file, std::string& table) {
   }
   table = std::move(list.listing.parameter_table);
   return kOk;
+}
+
+Triple UnpackPackedFile(std::string_view packed_file, std::string_view target) {
+  pack::UnpackParameters unpack{.packed_file = packed_file, .target = target};
+  const pack::Failure failure = ask(pack::function::kUnpack, unpack);
+  if (!failure) return kOk;
+  control::RemoveEmptyTree(target);
+  return MapServiceFailure(failure);
+}
+
+Triple QXLACCBI(std::string_view change_file, std::string_view backup_file,
+                std::string_view target) {
+  pack::BackupParameters backup{change_file, backup_file, target};
+  const pack::Failure failure = ask(pack::function::kBackup, backup);
+  return failure ? Triple{map_backup_failure(failure), failure.system_error} : kOk;
 }
 
 }  // namespace install

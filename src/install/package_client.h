@@ -15,4 +15,11 @@ platform::Triple MapServiceFailure(const pack::Failure& failure);
 // A file that is no packed file gives kNotFound.
 platform::Triple ReadParameterTable(std::string_view packed_file, std::string& table);
 
+// After a failure the target tree is removed if it holds no file.
+platform::Triple UnpackPackedFile(std::string_view packed_file, std::string_view target);
+
+// Packs what unpacking `change_file` into `target` would replace. It has failures of its own.
+platform::Triple QXLACCBI(std::string_view change_file, std::string_view backup_file,
+                          std::string_view target);
+
 }  // namespace install
