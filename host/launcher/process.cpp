@@ -11,7 +11,7 @@
 #include <iostream>
 
 #include "launcher/environment.h"
-#include "machine/dos_memory.h"
+#include "pc/exec/dos_calls.h"
 
 namespace launcher {
 namespace {
@@ -55,39 +55,23 @@ std::string executable_name(const std::string& dos_path) {
 }
 
 int execute(std::string program, std::string tail, const pc::Environment& environment) {
-  using namespace machine;
-  struct Request {
-    Text<128> program;
-    u8 tail_length;
-    Text<sizeof(Psp::tail)> tail;
-    ExecBlock block;
-  };
-
   if (upper(program).ends_with(".BAT")) {
     tail = " /C " + program + tail;
     program = variable(environment, "COMSPEC");
   }
-  const DosMemory memory(sizeof(Request));
-  auto& request = at<Request>(memory.address());
-  if (!request.program.assign(program) || tail.size() >= sizeof request.tail) {
-    throw std::runtime_error("The command line is too long for DOS.");
-  }
-  request.tail_length = u8(tail.size());
-  request.tail.fill(tail + '\r');
-  request.block = {.tail = address_of(&request.tail_length)};
-
-  Registers r{.ax = function(Function::execute)};
-  r.set_ds_dx(address_of(&request.program));
-  r.set_es_bx(address_of(&request.block));
-  if (const Error error = call_dos(r); failed(error)) {
-    const bool missing = error == Error::file_not_found || error == Error::path_not_found;
-    std::cerr << "Cannot start " << program << ": DOS error " << u16(error)
-              << (missing ? ", there is no such file" : "") << ".\n";
+  if (tail.size() >= sizeof(machine::Psp::tail)) {
+    std::cerr << "The command line is too long for DOS.\n";
     return kCannotStart;
   }
-  r = {.ax = function(Function::exit_code)};
-  call_dos(r);
-  return r.al();
+  const auto ending = pc::calls::execute(program, tail, environment);
+  if (ending) return machine::low(*ending);
+
+  const machine::Error error = ending.error();
+  const bool missing =
+      error == machine::Error::file_not_found || error == machine::Error::path_not_found;
+  std::cerr << "Cannot start " << program << ": DOS error " << u16(error)
+            << (missing ? ", there is no such file" : "") << ".\n";
+  return kCannotStart;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using namespace control::alert;
 using namespace platform;
 namespace {
 
-constexpr Outcomes kFileInTheWay{kBadPackedFile, Error::none};
+constexpr Outcomes kFileInTheWay{kBadPackedFile, machine::Error::none};
 
 // clang-format off
 constexpr Reaction kUnpackOutcomes[] = {
