@@ -8,12 +8,15 @@ LINT_PACKAGES  := clang-format clang-tidy
 
 CTEST := ctest --output-on-failure --no-tests=error -j $(shell nproc)
 
-.PHONY: all test test-asan test-tsan bench lint format clean
+.PHONY: all demo test test-asan test-tsan bench lint format clean
 
 all:
 	@tools/install-packages $(BUILD_PACKAGES)
 	@test -f build/build.ninja || cmake --preset release
 	@cmake --build build
+
+demo: all
+	@tools/demo
 
 test: all
 	@tools/install-packages $(TEST_PACKAGES)
