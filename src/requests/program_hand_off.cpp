@@ -74,6 +74,7 @@ Pair report(Anchor& anchor, const Reaction& row, Triple status, std::string_view
 }  // namespace
 
 Pair QXLACPZI(ProgramRecord& program, Anchor& anchor) {
+  program.result = 0;
   const std::string name = name_to_run(program);
   ExtRecord job = install::new_ext_record(install::ExtMode::execute, *anchor.config);
   // Cut short, it would be the name of something else.

@@ -12,6 +12,14 @@ using machine::FarPtr;
 using platform::environment_of;
 using platform::find_variable;
 
+namespace {
+
+bool SetRemoteStateVar(std::string_view digits) {
+  return SetVarEnv(FindMasterEnv(), kRemoteState, digits);
+}
+
+}  // namespace
+
 FarPtr FindMasterEnv() {
   return environment_of(platform::get_vector(machine::vectors::kCommandInterpreter).segment);
 }
@@ -48,7 +56,7 @@ bool QXLCCCSE(u8 phase) {
   const auto state = GetVarEnv(own_environment(), kExternalState);
   if (!state) return false;
   if (!state->starts_with(kNothingRun)) return true;
-  return SetVarEnv(FindMasterEnv(), kRemoteState, platform::hexadecimal(phase, 2));
+  return SetRemoteStateVar(platform::hexadecimal(phase, 2));
 }
 
 }  // namespace install
