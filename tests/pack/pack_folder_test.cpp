@@ -1,0 +1,76 @@
+// skvr-server pack.
+#include <gmock/gmock.h>
+
+#include "control/parameters.h"
+#include "fixture.h"
+
+namespace test {
+namespace {
+
+using testing::HasSubstr;
+
+class PackFolder : public PackFixture {
+ protected:
+  Finished run(const fs::path& file, Words words = {}) const {
+    words.insert(words.begin(), {built("skvr-server"), "pack", source, file});
+    return Command(words).wait();
+  }
+
+  const fs::path source = ws.host_path(R"(C:\SRC)");
+};
+
+TEST_F(PackFolder, KeepsTheWholeTreeAndTheSettings) {
+  put(R"(C:\SRC\WORDS.TXT)", prose(20000), 0x27);
+  put(R"(C:\SRC\SECRET\DEEP\FILE)", "found");
+  ASSERT_EQ(platform::DosSetFileMode(R"(C:\SRC\SECRET)", 0x02), machine::Error::none);
+  fs::create_directory(source / "VOID");
+  const Tree expected = tree(R"(C:\SRC)");
+  fs::rename(source / "WORDS.TXT", source / "Words.txt");
+
+  // The second run finds the first one's file within the source.
+  const Words settings{"--set", "A.KEY=old", "--set", "$global.b=x=1, y", "--set", "A.KEY=$(B)"};
+  for (int round = 0; round < 2; ++round) ASSERT_EQ(run(source / "SELF.PKG", settings), 0);
+  ASSERT_EQ(unpack(R"(C:\SRC\SELF.PKG)"), kSuccess);
+  EXPECT_TRUE(tree() == expected);
+  EXPECT_LT(ws.read(R"(C:\SRC\SELF.PKG)").size(), 15000);
+
+  pack::ListParameters list{R"(C:\SRC\SELF.PKG)", 1000};
+  ASSERT_EQ(call(0x1800, list), kSuccess);
+  const std::string& table = list.listing.parameter_table;
+  EXPECT_EQ(table.substr(0, 23), from_hex("17 00 01 00 41 00  0F 00 03 00 4B 45 59 00 "
+                                          "04 00 24 28 42 29 00  FF FF"));
+  std::string value;
+  EXPECT_EQ(control::QXLCCCHS(table, "A", "KEY", {}, value), control::Lookup::found);
+  EXPECT_EQ(value, "X=1, Y");
+}
+
+TEST_F(PackFolder, NamesWhatDosCannotHoldAndLeavesTheFileAlone) {
+  const TempFolder out;
+  const fs::path file = out / "any name at all.change";
+  write_file(source / "twin", "");
+  ASSERT_EQ(run(file), 0);
+  const Tree before = snapshot(out.path());
+  const auto expect_refusal = [&](const std::string& naming, const Words& words = {}) {
+    const Finished finished = run(file, words);
+    EXPECT_EQ(finished, 2);
+    EXPECT_THAT(finished.output, HasSubstr(naming));
+    EXPECT_EQ(snapshot(out.path()), before);
+  };
+
+  const std::string deep =
+      "d2345678/d2345678/d2345678/d2345678/d2345678/d2345678/d2345678/d2345678/";
+  for (const std::string& name :
+       Words{"sub/longer-than-8.txt", ".hidden", "a.b.c", "aux.h", "twiN", deep + "12345"}) {
+    write_file(source / name, "");
+    expect_refusal(name == "twiN" ? "twin" : name);
+    fs::remove_all(source / *fs::path(name).begin());
+  }
+  fs::create_symlink("twin", source / "link");
+  expect_refusal("link");
+  fs::remove(source / "link");
+  expect_refusal("KEY=A.B", {"--set", "KEY=A.B"});
+  expect_refusal("255", {"--set", "A.B=" + std::string(256, 'x')});
+}
+
+}  // namespace
+}  // namespace test

@@ -1,0 +1,160 @@
+// The pack and the backup.
+#include <gmock/gmock.h>
+
+#include "fixture.h"
+
+namespace test {
+namespace {
+
+using pack::pack_item;
+using pack::PackRecord;
+using testing::ElementsAre;
+using Pack = PackFixture;
+
+constexpr const char* kSource = R"(C:\SRC)";
+
+TEST_F(Pack, WritesEveryFieldAndKindOfItem) {
+  put(R"(C:\SRC\A.TXT)", "alpha", 0x23);
+  put(R"(C:\SRC\OLD.TXT)", "not changed", 0);
+  put(R"(C:\SRC\SUB\B.TXT)", "be");
+  put(R"(C:\SRC\SUB\C.DAT)", "stamped", 0x24);
+  put(R"(C:\SRC\SUB\DEEP\EMPTY.TXT)", "");
+  put(R"(C:\STUB.EXE)", "MZ", 0x21);
+  const std::string list = pack_item(0x10, "a.txt") + pack_item(0x01, "*.TXT") +
+                           pack_item(0x02, R"(\sub\*.*)") + pack_item(0, "NONE");
+  ASSERT_EQ(pack({R"(C:\STUB.EXE)", kPacked, "c:\\src", "D:\\HOME", 7, PackRecord::kArchiveOnly,
+                  list, "table"}),
+            kSuccess);
+
+  const Handmade expected{.entries = {{"A.TXT", "alpha", 0x20, 0, 0x21},
+                                      {.flags = 0x10, .directory = 2},
+                                      {"B.TXT", "be", 0x20, 2},
+                                      {.flags = 0x10, .directory = 7},
+                                      {"EMPTY.TXT", "", 0x20, 7},
+                                      {.flags = 0x10, .directory = 17},
+                                      {"C.DAT", "stamped", 0x40, 17, 0x24}},
+                          .directories = {"", "", R"(SUB\)", R"(SUB\DEEP\)", R"(SUB\)", ""},
+                          .default_target = R"(D:\HOME)",
+                          .pack_list = list,
+                          .table = "table",
+                          .prefix = "MZ",
+                          .flags = 7};
+  EXPECT_EQ(ws.read(kPacked), expected.bytes());
+
+  ASSERT_EQ(pack({.packed_file = kPacked}), kSuccess);
+  EXPECT_EQ(ws.read(kPacked), Handmade{.directories = {}}.bytes());
+}
+
+TEST_F(Pack, StoresWhatIsShortOrDoesNotShrinkAndLeavesNothingOfTheAttempt) {
+  for (const std::string& data : {std::string(119, 'x'), noise(3000), noise(200000)}) {
+    put(R"(C:\SRC\DATA)", data);
+    ASSERT_EQ(pack_tree(kSource), kSuccess);
+    EXPECT_TRUE(ws.read(kPacked) ==
+                (Handmade{{{"DATA", data, 0x22}}, {""}, "", pack_item(1, "*.*")}.bytes()));
+  }
+
+  put(R"(C:\SRC\DATA)", std::string(120, 'x'));
+  ASSERT_EQ(pack_tree(kSource), kSuccess);
+  const std::string entry = ws.read(kPacked).substr(Handmade::kFirstEntry + 5);
+  EXPECT_EQ(entry.substr(4, 8), le(120) + le(17));  // fifteen codes of nine bits
+  EXPECT_EQ(entry.substr(34, 8),
+            le(crc_of(std::string(120, 'x'))) + le(crc_of(entry.substr(67, 17))));
+}
+
+TEST_F(Pack, LeavesItselfOut) {
+  put(R"(C:\SRC\A)", "a");
+  put(R"(C:\SRC\SUB\SELF.PKG)", "another of that name");
+  ASSERT_EQ(pack_tree(kSource, R"(c:\src\self.pkg)"), kSuccess);
+  std::vector<std::string> paths;
+  enumerate(paths, R"(C:\SRC\SELF.PKG)");
+  EXPECT_THAT(paths, ElementsAre("A", R"(SUB\SELF.PKG)"));
+}
+
+TEST_F(Pack, AFailureLeavesNoPackedFile) {
+  put(R"(C:\SRC\A)", noise(100000));
+  ws.add_drive('E').size = 50000;
+  ws.add_drive('F').size = 150000;
+  power_on();
+  const std::string all = pack_item(0, "*.*");
+  const struct {
+    std::string file, list;
+    pack::Failure failure;
+    u8 options = 0;
+    std::optional<std::string_view> prefix;
+  } cases[] = {
+      {kPacked, all + pack_item(0, "B*"), triple(0, 26, 8), PackRecord::kMustMatch},
+      {kPacked, all + "\1no end", triple(0, 14, 3)},
+      {kPacked, pack_item(0, R"(NO\SUCH\*.*)"), triple(3, 16, 8)},
+      {kPacked, pack_item(0, "NINECHARS"), triple(206, 44, 8)},
+      {kPacked, all, triple(0, 11, 1), 0, R"(C:\NONE)"},
+      {R"(C:\NONE\X)", all, triple(3, 12, 2)},
+      {R"(E:\X)", all, triple(112, 49, 6)},
+      {R"(F:\X)", all, triple(112, 49, 6)},  // it fits, but leaves too little
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(pack({row.prefix, row.file, kSource, {}, 0, row.options, row.list}), row.failure);
+    EXPECT_FALSE(ws.exists(row.file));
+  }
+}
+
+TEST_F(Pack, ABackupPutsBackWhatAChangeReplacedAddedAndDeleted) {
+  put(R"(D:\APP\SUB\REPLACED)", "old", 0x23);
+  put(R"(D:\APP\DELETED)", "dear");
+  put(R"(D:\APP\STAMPED)", "stays");
+  ws.write(kPacked, Handmade{.entries = {{"Deleted", "", 0x80},
+                                         {"STAMPED", "", 0x40},
+                                         {.flags = 0x10, .directory = 1},
+                                         {"REPLACED", "newer", 0x20, 1},
+                                         {"ADDED", "new", 0x20, 1},
+                                         {"DEEPER", "new", 0x20, 6}},
+                             .directories = {"", R"(SUB\)", R"(NEW\)"},
+                             .default_target = kTarget}
+                        .bytes());
+  const Handmade expected{.entries = {{"DELETED", "dear", 0x22},
+                                      {.flags = 0x10, .directory = 1},
+                                      {"REPLACED", "old", 0x22, 1, 0x23},
+                                      {.flags = 0x10, .directory = 6},
+                                      {"ADDED", "", 0x80, 6},
+                                      {"DEEPER", "", 0x80, 11}},
+                          .directories = {"", R"(SUB\)", R"(SUB\)", R"(NEW\)"},
+                          .default_target = R"(D:\APP\)",
+                          .pack_list = pack_item(0, "Deleted") + pack_item(0, R"(SUB\REPLACED)") +
+                                       pack_item(0, R"(SUB\ADDED)") +
+                                       pack_item(0, R"(NEW\DEEPER)")};
+  // Without a target it is the change file's own, as for the unpack.
+  for (const char* target : {kTarget, ""}) {
+    ASSERT_EQ(back_up(kPacked, kBackup, target), kSuccess);
+    EXPECT_EQ(ws.read(kBackup), expected.bytes());
+  }
+
+  Tree before = tree();
+  ASSERT_EQ(unpack(), kSuccess);
+  EXPECT_FALSE(ws.exists(R"(D:\APP\DELETED)"));
+  ASSERT_EQ(unpack(kBackup), kSuccess);
+  before["NEW"] = "directory";  // the callers remove what is empty
+  EXPECT_EQ(tree(), before);
+}
+
+TEST_F(Pack, ABackupThatCannotListItsChangeIsNotBegun) {
+  EXPECT_EQ(back_up(""), triple(18, 30, 17));
+  EXPECT_EQ(back_up(), triple(18, 31, 17));
+  Handmade many;
+  many.entries.assign(6399, {"12345678", "", 0x80});  // ten bytes for each item
+  ws.write(kPacked, many.bytes());
+  EXPECT_EQ(back_up(kPacked, R"(C:\FITS.BAK)"), kSuccess);
+  many.entries.push_back(many.entries.front());
+
+  const std::pair<std::string, pack::Failure> cases[] = {
+      {many.bytes(), triple(0, 17, 17)},
+      {prose(100), triple(0, 36, 17)},
+      {Handmade{{{"A", "", 0x60}}}.bytes(), triple(0, 14, 17)},
+  };
+  for (const auto& [file, failure] : cases) {
+    ws.write(kPacked, file);
+    EXPECT_EQ(back_up(), failure);
+    EXPECT_FALSE(ws.exists(kBackup));
+  }
+}
+
+}  // namespace
+}  // namespace test
