@@ -168,7 +168,7 @@ Code Netbios::request_session(Session& session, const Ncb& ncb) {
   if (send(session, {PacketType::session_request, machine::as_bytes(names)}) != Code::ok) {
     return Code::no_answer;
   }
-  const Deadline deadline = deadline_after(session.receive_timeout);
+  const Deadline deadline = deadline_after(session.send_timeout);
   std::optional<network::Packet> response = session.connection.receive();
   for (; !response; response = session.connection.receive()) {
     if (session.connection.ended()) return Code::no_answer;

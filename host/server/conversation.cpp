@@ -18,6 +18,7 @@ bool well_formed(const wire::Message& request, std::size_t size) {
   const std::size_t length = IfsRequestLength(request);
   const auto ended = [](const wire::PathText& text) { return text.view().size() < sizeof text; };
   if (size < length || length > wire::kMessageSize) return false;
+  if (const wire::PathText* text = closing_text(request); text && !ended(*text)) return false;
   switch (request.as<wire::Header>().type) {
     case Type::write: return size == length + request.as<wire::Transfer>().count;
     case Type::rename:

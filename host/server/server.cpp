@@ -91,8 +91,8 @@ void Server::serve(network::Connection& connection) {
                             [this](const std::string& line) { log(line); });
   log(*workstation + " called");
   const wire::SessionStatus accepted = Error::none;
-  bool alive =
-      connection.send({{PacketType::positive_response}, {PacketType::message, machine::bytes_of(accepted)}});
+  bool alive = connection.send(
+      {{PacketType::positive_response}, {PacketType::message, machine::bytes_of(accepted)}});
   while (alive) {
     const std::optional<network::Packet> packet = connection.receive();
     if (!packet) return;

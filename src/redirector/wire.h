@@ -274,26 +274,32 @@ struct Message {
   std::array<std::byte, kMessageSize> bytes{};
 };
 
-// How much of a request is sent: where it ends in a text, up to and including that text's NUL.
-inline std::size_t IfsRequestLength(const Message& request) {
-  const auto through = [&](const PathText& text) {
-    return std::size_t(text.chars - machine::as_text(request.bytes).data()) + text.view().size() +
-           1;
-  };
+// The text with which a request ends, though it may be empty. Null for the types that have none.
+inline const PathText* closing_text(const Message& request) {
   switch (request.as<Header>().type) {
     case Type::change_directory:
     case Type::make_directory:
-    case Type::remove_directory: return through(request.as<DirectoryRequest>().path);
+    case Type::remove_directory: return &request.as<DirectoryRequest>().path;
     case Type::seek:
     case Type::close:
     case Type::commit:
     case Type::remove:
-    case Type::open: return through(request.as<FileRequest>().path);
-    case Type::attributes: return through(request.as<AttributesRequest>().path);
-    case Type::set_file_time: return sizeof(FileTimeRequest);
+    case Type::open: return &request.as<FileRequest>().path;
+    case Type::attributes: return &request.as<AttributesRequest>().path;
     case Type::end_search:
     case Type::find_first:
-    case Type::find_next: return through(request.as<Search>().path);
+    case Type::find_next: return &request.as<Search>().path;
+    default: return nullptr;
+  }
+}
+
+// How much of a request is sent: where it ends in a text, up to and including that text's NUL.
+inline std::size_t IfsRequestLength(const Message& request) {
+  if (const PathText* text = closing_text(request)) {
+    return text->chars - machine::as_text(request.bytes).data() + text->view().size() + 1;
+  }
+  switch (request.as<Header>().type) {
+    case Type::set_file_time: return sizeof(FileTimeRequest);
     case Type::disk_space:
       return offsetof(SpaceRequest, drive) + request.as<SpaceRequest>().info_size;
     case Type::read:

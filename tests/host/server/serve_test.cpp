@@ -1,0 +1,235 @@
+// The server, as a client of literal bytes finds it.
+#include <gmock/gmock.h>
+
+#include <csignal>
+
+#include "server/server.h"
+#include "support/command.h"
+#include "support/files.h"
+#include "support/peer.h"
+
+namespace test {
+namespace {
+
+unsigned word_at(const std::string& bytes, std::size_t offset) {
+  return u8(bytes.at(offset)) + 256 * u8(bytes.at(offset + 1));
+}
+unsigned status(const std::string& reply) { return word_at(reply, 2); }
+
+class Client : public Peer {
+ public:
+  // It has called, and attached REQREPLY as Z: and FILESERV as Y:.
+  Client(const std::string& address, const std::string& name) : Peer(address) {
+    send(packet(0x81, session_names("SERVER1", name)));
+    EXPECT_EQ(next_packet(), packet(0x82));
+    EXPECT_EQ(next_packet(), packet(0, word(0)));
+    own_folder = attach("Z", "REQREPLY");
+    EXPECT_EQ(attach("Y", "FILESERV"), 0);
+  }
+
+  std::string ask(unsigned type, const std::string& request) const {
+    send(packet(0x85) + packet(0, word(type) + request.substr(2)));
+    const std::string reply = next_packet().substr(4);
+    EXPECT_EQ(word_at(reply, 0), type);
+    return reply;
+  }
+  unsigned attach(const std::string& drive, const std::string& resource) const {
+    return status(ask(0, message(542, {{12, drive}, {277, resource}})));
+  }
+  std::string open(const std::string& path, unsigned mode = 0x42, unsigned action = 1) const {
+    return ask(28, message({76, path}, {{20, word(action)}, {22, dword(0x2080 | mode)}}));
+  }
+  std::string write(const std::string& opened, const std::string& data) const {
+    return ask(35, message(22, {{10, opened.substr(12, 2)}, {12, word(data.size())}}) + data);
+  }
+  std::string find(const std::string& pattern) const {
+    return ask(12, message({34, pattern}, {{14, word(0x16)}}));
+  }
+  std::string find_next(const std::string& found) const {
+    return ask(14, message(35, {{12, found.substr(12, 2)}}));
+  }
+
+  unsigned own_folder;  // the status of that attach
+};
+
+class Serve : public testing::Test {
+ protected:
+  Client client(const std::string& name = "WS01") const { return {server.address(), name}; }
+
+  TempFolder folder;
+  server::Server server{{.directory = folder / "server", .listen = "127.0.0.1:0"}};
+  const fs::path root = folder / "server";
+};
+
+TEST_F(Serve, AnswersInTheLayoutOfTheProtocol) {
+  write_file(root / "REQREPLY/ws01/sub/a.txt", "hello");
+  const Client ws = client("ws01");
+  EXPECT_TRUE(fs::is_directory(root / "REQREPLY/ws01/LOG"));
+  EXPECT_EQ(status(ws.open("Z:NONE")), 110);
+  EXPECT_EQ(status(ws.open("X:NONE")), 15);
+  EXPECT_EQ(ws.attach("Z", "IMAGEA"), 85);
+  EXPECT_EQ(ws.attach("1", "IMAGEA"), 15);
+  for (const char* path : {"Z:", R"(Z:\)", "Z:SUB", R"(z:\SUB\)"}) {
+    EXPECT_EQ(status(ws.ask(1, message({26, path}, {}))), 0) << path;
+  }
+  EXPECT_EQ(status(ws.ask(24, message(542, {{12, R"(Z:SUB\A.TXT)"}, {277, "Y:A.TXT"}}))), 17);
+  EXPECT_EQ(status(ws.ask(77, message(542))), 1);
+
+  const std::string opened = ws.open(R"(Z:\SUB\A.TXT)");
+  const std::string handle = opened.substr(12, 2);
+  EXPECT_EQ(opened.substr(62, 4) + opened[70], dword(5) + '\x20');
+  EXPECT_EQ(ws.ask(31, message(22, {{10, handle + word(9) + dword(1)}})).substr(2, 16),
+            message(16, {{6, word(4)}, {10, word(4) + dword(5)}}));
+  EXPECT_EQ(ws.next_packet(), packet(0, "ello"));
+  EXPECT_EQ(word_at(ws.ask(31, message(22, {{10, handle + word(9) + dword(5)}})), 8), 0);
+  EXPECT_EQ(ws.write(opened, "HE").substr(12, 10), word(2) + dword(2) + dword(5));
+  EXPECT_EQ(ws.ask(2, message(77, {{12, handle}, {16, word(2)}, {30, dword(-1)}})).substr(14, 4),
+            dword(4));
+  ws.ask(9, message(60, {{10, handle}, {26, word(0x1C21) + word(0x6000)}}));
+  EXPECT_EQ(status(ws.ask(3, message(77, {{12, handle}}))), 0);
+  EXPECT_EQ(status(ws.ask(4, message(77, {{12, handle}}))), 6);
+
+  const std::string pattern = R"(Z:SUB\????????.T??)";
+  const std::string found = ws.find(pattern);
+  EXPECT_EQ(word_at(found, 18), 1);
+  EXPECT_EQ(
+      found.substr(35 + pattern.size()),
+      message(279, {{8, word(0x1C21) + word(0x6000) + dword(5)}, {20, word(0x20)}, {23, "A.TXT"}}));
+  EXPECT_EQ(status(ws.find_next(found)), 18);
+}
+
+TEST_F(Serve, NothingLeadsOutOfAResource) {
+  write_file(folder / "SECRET", "");
+  write_file(root / "REQREPLY/WS02/SECRET", "");
+  fs::create_directory_symlink(folder.path(), root / "FILESERV/LINK");
+  fs::create_symlink(folder / "SECRET", root / "FILESERV/SECRET");
+  fs::create_directory_symlink("WS02", root / "REQREPLY/WS03");
+
+  const Client ws = client();
+  for (const std::string& path :
+       Words{R"(Z:..\WS02\SECRET)", R"(Z:\..\..\..\SECRET)", "Z:../WS02/SECRET", R"(Y:LINK\SECRET)",
+             "Y:SECRET", "Y:" + (folder / "SECRET").string(), "SECRET", ""}) {
+    EXPECT_NE(status(ws.open(path)), 0) << path;
+    EXPECT_NE(status(ws.find(path)), 0) << path;
+    EXPECT_NE(status(ws.ask(6, message({76, path}, {}))), 0) << path;
+  }
+  for (const char* resource : {"", "..", "REQREPLY/WS02", "FILESERV/LINK"})
+    EXPECT_EQ(ws.attach("X", resource), 3);
+  EXPECT_EQ(client("WS03").own_folder, 65);
+
+  const std::pair<std::string, std::string> calls[] = {
+      {session_names("SERVER2", "WS01"), "\x82"},
+      {session_names("SERVER1", ".."), "\x81"},
+      {session_names("SERVER1", "A/../WS02"), "\x81"},
+      {session_names("SERVER1", ""), "\x81"},
+      {session_names("SERVER1", "WS01").substr(0, 60), "\x8F"},
+  };
+  for (const auto& [names, refusal] : calls) {
+    const Peer peer(server.address());
+    peer.send(packet(0x81, names));
+    EXPECT_EQ(peer.next_packet(), packet(0x83, refusal));
+    EXPECT_EQ(peer.next_packet(), "");
+  }
+}
+
+TEST_F(Serve, ABadOrSilentPeerCostsOnlyItsOwnConnection) {
+  const Client good = client();
+  const std::string opened = good.open("Z:A", 0x12, 0x10);
+  const Peer silent(server.address());
+  const Client halting = client();
+  halting.send(packet(0, message(542)).substr(0, 100));
+
+  const std::string malformed[] = {
+      packet(0, ""),
+      packet(0, message(76, {{0, word(28)}})),
+      packet(0, message(30, {{0, word(23)}, {26, "Z:AB"}})),
+      packet(0, word(6) + std::string(540, 'A')),
+      packet(0, word(24) + std::string(540, 'A')),
+      packet(0, message(23, {{0, word(35)}, {12, word(2)}})),
+      packet(0, message(34, {{0, word(20)}, {12, word(0xFFFF)}})),
+      packet(0x81, session_names("SERVER1", "WS02")),
+      "GET / HTTP/1.0\r\n\r\n",
+  };
+  for (const std::string& bytes : malformed) {
+    const Client bad = client();
+    bad.send(bytes);
+    EXPECT_EQ(bad.next_packet(), "") << &bytes - malformed;
+  }
+  EXPECT_EQ(status(good.write(opened, "still here")), 0);
+}
+
+TEST_F(Serve, AWorkstationIsLockedOutByOthersButNotByItsOwnPast) {
+  const Client before_power_cut = client();
+  const std::string stale = before_power_cut.open("Y:A", 0x22, 0x10);
+  const Client other = client("WS02");
+  EXPECT_EQ(status(other.open("Y:A", 0x40)), 0);
+  EXPECT_EQ(status(other.open("Y:A", 0x42)), 32);
+
+  const Client again = client();
+  EXPECT_EQ(status(again.open("Y:A", 0x22)), 0);
+  EXPECT_EQ(status(before_power_cut.write(stale, "late")), 6);
+  EXPECT_EQ(status(before_power_cut.open("Y:A", 0x22)), 32);
+
+  again.cut();
+  while (status(other.open("Y:A", 0x42)) == 32) std::this_thread::yield();
+}
+
+TEST_F(Serve, BoundsFilesAndSearchesWithoutCuttingAListingShort) {
+  for (const char* name : {"A", "B", "C"}) write_file(root / "FILESERV" / name, "");
+  const Client ws = client();
+  for (std::size_t i = 0; i < server::OpenFiles::kMost; ++i) ASSERT_EQ(status(ws.open("Y:A")), 0);
+  EXPECT_EQ(status(ws.open("Y:A")), 4);
+  ws.ask(36, message(542, {{12, "Y"}}));
+  ws.attach("Y", "FILESERV");
+  EXPECT_EQ(status(ws.open("Y:A")), 0);
+
+  const std::string listing = ws.find("Y:????????.???");
+  for (std::size_t i = 0; i < 2 * server::Searches::kMost; ++i)
+    ASSERT_EQ(status(ws.find("Y:A")), 0);
+  EXPECT_EQ(ws.find_next(listing).substr(35 + 23, 1), "B");
+  for (std::size_t i = 0; i < server::Searches::kMost; ++i) ASSERT_EQ(status(ws.find("Y:*.*")), 0);
+  EXPECT_EQ(status(ws.find_next(listing)), 6);
+}
+
+TEST_F(Serve, ServesAHundredWorkstationsAtOnce) {
+  std::deque<Client> clients;
+  for (int i = 0; i < 100; ++i) clients.emplace_back(server.address(), "WS" + std::to_string(i));
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < 100; ++i) {
+      threads.emplace_back(
+          [&, i] { clients[i].write(clients[i].open("Z:MINE", 0x12, 0x10), std::to_string(i)); });
+    }
+  }
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(read_file(root / "REQREPLY" / ("WS" + std::to_string(i)) / "MINE"),
+              std::to_string(i));
+  }
+}
+
+TEST_F(Serve, TheCommandTellsWhatItDoesAndStopsOnASignal) {
+  const auto serve = [&](const std::string& address) {
+    return Words{built("skvr-server"), "serve", folder / "new", "--name", "server1",
+                 "--listen",           address, "--disk-size",  "4"};
+  };
+  EXPECT_EQ(Command(serve(server.address())).wait(), 2);
+  EXPECT_EQ(Command(serve("127.0.0.1:99999")).wait(), 2);
+
+  Command command(serve("127.0.0.1:0"));
+  const std::string line = command.read_line();
+  const std::size_t start = line.find("127.0.0.1:");
+  const Client ws(line.substr(start, line.find('\n') - start), "WS01");
+  EXPECT_EQ(word_at(ws.write(ws.open("Z:A", 0x42, 0x10), "too long"), 12), 4);
+  ws.attach("X", "NO\nSUCH");
+  command.signal(SIGTERM);
+  const Finished finished = command.wait();
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(finished.output,
+            "WS01 called\n"
+            "WS01 attached REQREPLY as Z:\n"
+            "WS01 attached FILESERV as Y:\n"
+            "WS01 was refused NO?SUCH as X: (error 3)\n");
+}
+
+}  // namespace
+}  // namespace test
