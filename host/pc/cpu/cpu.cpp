@@ -162,6 +162,9 @@ bool Cpu::inspect_instruction() {
     // The lowest dividend overflows with any divisor, and with -1 it would trap on the host.
     case signed_divide_16: return x86.R_DX != 0x8000 || x86.R_AX != 0 || crash(kOverflow);
     case signed_divide_32: return x86.R_EDX != 0x80000000 || x86.R_EAX != 0 || crash(kOverflow);
+    case halve_signed:  // the emulator forgets to clear the flag
+      x86.R_FLG &= ~F_OF;
+      break;
     case ordinary: break;
   }
   return true;

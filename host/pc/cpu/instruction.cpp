@@ -12,7 +12,8 @@ constexpr u8 kShortJump = 0xEB;
 constexpr u8 kToItself = 0xFE;
 constexpr u8 kHalt = 0xF4;
 constexpr u8 kUnaryGroup = 0xF7;
-constexpr u8 kSignedDivide = 7;
+constexpr u8 kShiftByOneGroup = 0xD0;  // for bytes; the next is for words
+constexpr u8 kSignedMember = 7;        // of either group
 constexpr u8 kSplitDigits = 0xD4;
 constexpr std::size_t kZerosThatAreNoCode = 8;
 
@@ -46,7 +47,9 @@ Instruction classify(std::span<const u8> code) {
   if (opcode >= kFirstEscape && opcode <= kLastEscape) {
     return {Kind::coprocessor, u16(prefixes + 2 + displacement(operand))};
   }
-  if (opcode == kUnaryGroup && (operand >> 3 & 7) == kSignedDivide) {
+  const bool is_signed = (operand >> 3 & 7) == kSignedMember;
+  if (is_signed && (opcode & ~1) == kShiftByOneGroup) return {Kind::halve_signed};
+  if (is_signed && opcode == kUnaryGroup) {
     return {wide ? Kind::signed_divide_32 : Kind::signed_divide_16};
   }
   const auto start = code.first(kZerosThatAreNoCode);

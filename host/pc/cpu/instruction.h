@@ -17,6 +17,7 @@ struct Instruction {
     coprocessor,
     signed_divide_16,
     signed_divide_32,
+    halve_signed,  // SAR by 1
   };
 
   Kind kind = Kind::ordinary;

@@ -14,11 +14,13 @@ using dos::Exit;
 using dos::Result;
 using machine::at;
 using machine::Error;
-using machine::far_ptr;
 using machine::Function;
 using machine::Psp;
 namespace arena = dos::arena;
 namespace vectors = machine::vectors;
+
+constexpr u8 kEndedByForce = 255;
+constexpr u8 kBreakKeyCode = 1;  // of the program that the PC was started for
 
 constexpr u16 kInterruptsEnabled = 0x0200;
 constexpr Function kStayResident{0x31};
@@ -108,7 +110,7 @@ Exec::Exec(dos::Kernel& kernel, Keyboard& keyboard, Console& console)
   kernel.board.install(vectors::kCtrlC, [](Registers& r) { r.set_carry(true); });
   keyboard.end_program = [this] {
     if (has_child_) throw BrokenOff{};
-    dos::end_program(kernel_, {kEndedByForce, Exit::Cause::break_key});
+    dos::end_program(kernel_, {kBreakKeyCode, Exit::Cause::break_key});
   };
 }
 

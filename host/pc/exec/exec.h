@@ -13,8 +13,6 @@ namespace pc {
 
 class Exec {
  public:
-  static constexpr u8 kEndedByForce = 255;
-
   Exec(dos::Kernel& kernel, Keyboard& keyboard, Console& console);
 
  private:

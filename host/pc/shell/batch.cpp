@@ -33,7 +33,7 @@ Result<std::string> read_text(std::string_view path) {
 
 // The file that a command means, in the current directory or along PATH; empty when there is none.
 std::string Shell::locate(std::string_view name) const {
-  const std::string upper = charset_.upper(name);
+  std::string upper = charset_.upper(name);
   const std::string_view last = last_name(charset_, upper);
   if (last == kFileName) return upper;
   if (upper + ".COM" == kFileName) return std::string(kFileName);

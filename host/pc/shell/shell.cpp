@@ -47,6 +47,12 @@ bool has_pipe(const folder::Charset& charset, std::string_view command) {
   return false;
 }
 
+// A server that does not answer has not said that a file is missing.
+bool leaves_it_open(Error error) {
+  return error == Error::network_path_not_found || error == Error::unexpected_network_error ||
+         error == Error::network_access_denied;
+}
+
 Error print(std::string_view text) {
   return calls::write(dos::kStandardOutput, std::string(text) + "\r\n");
 }
@@ -143,7 +149,9 @@ void Shell::conditional(std::string_view text) {
   } else if (charset_.upper(word) == "EXIST") {
     // Opening also finds a hidden file, and the device in "DIRECTORY\NUL".
     const std::string_view name = take_word(text);
-    holds = calls::find(name) || File::open(name);
+    const Error error = calls::find(name).error();
+    if (leaves_it_open(error)) return check(error);
+    holds = !failed(error) || File::open(name);
   } else if (charset_.upper(word) == "ERRORLEVEL") {
     const std::string_view digits = take_word(text);
     unsigned level = 0;

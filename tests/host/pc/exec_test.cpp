@@ -70,11 +70,16 @@ TEST_F(ExecTest, ExitCodesAndReportsReachTheParent) {
   EXPECT_EQ(reported, 0xFE01);
   EXPECT_EQ(exec("\\TOOLS\\EXITWITH.COM", " 213"), 213);
   EXPECT_EQ(exec("\\TOOLS\\SPAWN.COM", " /C SPAWN /C EXITWITH 40"), 42);
-  EXPECT_EQ(exec_bytes(from_hex("DB E3 DD 3E 00 02 E4 60 C3")), 0);  // coprocessor, port, RET
+}
+
+TEST_F(ExecTest, InstructionsThatNeedOurHelp) {
+  EXPECT_EQ(exec_bytes(from_hex("DB E3 DD 3E 00 02 C3")), 0);  // the coprocessor's; RET
+  EXPECT_EQ(exec_bytes(from_hex("E4 60 B4 4C CD 21")), 0xFF);  // a port
+  EXPECT_EQ(exec_bytes(from_hex("B0 7F FE C0 D0 F8 0F 90 C0 B4 4C CD 21")), 0);  // SAR clears OF
 }
 
 TEST_F(ExecTest, ProgramsAndBatchFilesComeFromANetworkDrive) {
-  const test::Served server(*this);
+  test::Served server(*this);
   server.write("IMAGEA/DISK1/SETUP.EXE", test::dos_program("RECORD.EXE"));
   server.write("IMAGEA/DISK1/GO.BAT", "@ECHO OFF\r\nSETUP %1\r\nCOPY *.EXE D:\r\nECHO ok>>LOG\r\n");
   power_on();
@@ -83,6 +88,11 @@ TEST_F(ExecTest, ProgramsAndBatchFilesComeFromANetworkDrive) {
   EXPECT_EQ(read("C:\\RECORD.TXT"), "TAIL= now\r\nDIR=X:\\DISK1\r\nSKVRBASE=C:\\SKVR\r\n");
   EXPECT_EQ(read("D:\\SETUP.EXE"), test::dos_program("RECORD.EXE"));
   EXPECT_EQ(server.read("IMAGEA/DISK1/LOG"), "ok\r\n");
+
+  EXPECT_EQ(batch("CD \\\nIF EXIST DISK1\\NUL COPY DISK1\\LOG .\nCOPY NUL EMPTY"), 0) << errors();
+  EXPECT_EQ(server.read("IMAGEA/LOG"), "ok\r\n");
+  server.stop();
+  EXPECT_EQ(batch("IF EXIST LOG COPY LOG D:"), 1);
 }
 
 TEST_F(ExecTest, CtrlCEndsAChildThatWaitsForAServer) {
@@ -173,7 +183,7 @@ TEST_F(ExecTest, ABreakKeyArrivesWhenDosIsCalled) {
     pc::calls::with_name(Function::make_directory, "LATE");
     return 0;
   });
-  EXPECT_EQ(ending.exit_code, 255);
+  EXPECT_EQ(ending.exit_code, 1);
   EXPECT_TRUE(pc().break_key_pressed());
   EXPECT_FALSE(exists("C:\\LATE"));
 }

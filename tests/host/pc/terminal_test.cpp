@@ -131,7 +131,7 @@ TEST_F(TerminalTest, CtrlCEndsAProgramThatHasNoHandler) {
   start(ask);
   await("╔");
   type("\x03");
-  EXPECT_EQ(finish(), 255);
+  EXPECT_EQ(finish(), 1);
 }
 
 TEST_F(TerminalTest, IsPutBackWhenTheProcessIsKilled) {
