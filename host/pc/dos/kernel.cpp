@@ -125,6 +125,7 @@ void Kernel::dispatch(Registers& registers) {
   const Function number{registers.ah()};
   if (number != Function::time && number != Function::date) clock_readings = 0;
   const Board::Routine& function = functions_[u8(number)];
+  if (halted && number == Function::current_psp) registers.bx = ended_psp;
   if (halted || !function) return fail(registers, u16(last_error = Error::invalid_function));
   function(registers);
 }

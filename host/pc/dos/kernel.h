@@ -48,6 +48,8 @@ struct Kernel {
   Exit last_exit;                 // of the program that ended last
   // No program is left to run. What the C++ code of one calls while it unwinds is refused.
   bool halted = false;
+  // It is still told this PSP, so that it stages those calls in its own memory and not at 0:0.
+  u16 ended_psp = 0;
 
   Error last_error = Error::none;
   bool break_checking = false;

@@ -33,6 +33,7 @@ std::function<void(Exit)> dismiss(Kernel& kernel) {
   arena::free_all_of(program.psp);
 
   kernel.halted = kernel.programs.empty();
+  kernel.ended_psp = program.psp;
   kernel.data.current_psp() = kernel.halted ? kernel.interpreter_psp : kernel.programs.back().psp;
   kernel.data.transfer_address() = program.parents_transfer_address;
   return std::move(program.on_end);
