@@ -49,7 +49,7 @@ char* _MC_STRPBRK(const char* string, const char* characters) {
 }
 
 u16 _MC_STRSPN(const char* string, const char* characters) {
-  return u16(dbcs::span_of(string, characters));
+  return u16(skip(const_cast<char*>(string), dbcs::CharacterSet(characters), true) - string);
 }
 
 i16 _MC_STRICMP(const char* left, const char* right) {

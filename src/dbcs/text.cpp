@@ -68,12 +68,6 @@ std::size_t find_last_any(std::string_view text, std::string_view characters) {
   return last_where(text, [&](std::size_t i) { return set.holds(character_at(text, i)); });
 }
 
-std::size_t span_of(std::string_view text, std::string_view characters) {
-  const CharacterSet set(characters);
-  const auto outside = [&](std::size_t i) { return !set.holds(character_at(text, i)); };
-  return std::min(first_where(text, 0, outside), text.size());
-}
-
 bool ends_with(std::string_view text, char last) {
   return text.ends_with(last) && byte_class(text, text.size() - 1) == ByteClass::single;
 }

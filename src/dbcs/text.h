@@ -36,8 +36,6 @@ std::size_t find(std::string_view text, std::string_view wanted, std::size_t fro
 std::size_t find_last(std::string_view text, char wanted);
 std::size_t find_any(std::string_view text, std::string_view characters, std::size_t from = 0);
 std::size_t find_last_any(std::string_view text, std::string_view characters);
-// The length of the head that is made of these characters alone.
-std::size_t span_of(std::string_view text, std::string_view characters);
 
 // Whether the last character is this single byte, and not a double-byte one that ends in its value.
 bool ends_with(std::string_view text, char last);

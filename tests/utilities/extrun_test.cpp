@@ -1,10 +1,11 @@
-// The runner with a real server. A hook on function 4Bh plays the program that it starts.
+// The runner with a real server. Mostly a hook on function 4Bh plays the program that it starts.
 #include "utilities/extrun/extrun.h"
 
 #include "install/hand_off/environment.h"
 #include "install/hand_off/record.h"
 #include "platform/runtime/directory.h"
 #include "redirector/state.h"
+#include "support/dos_programs.h"
 #include "support/program_test.h"
 #include "support/served.h"
 
@@ -35,7 +36,8 @@ class Runner : public test::ProgramTest {
   // Runs the runner on `record`, and reads that back.
   int run() {
     ws.write(kRecordPath, machine::as_text(machine::bytes_of(record)));
-    const test::Hook exec(ws, machine::vectors::kDos, [&](Registers& r) { return play(r); });
+    const test::Hook exec(ws, machine::vectors::kDos,
+                          [&](Registers& r) { return program && play(r); });
     const int code = ws.run(utilities::extrun).exit_code;
     ws.read(kRecordPath).copy(reinterpret_cast<char*>(&record), sizeof record);
     return code;
@@ -107,6 +109,19 @@ TEST_F(Runner, RunsABatchFileFromThePathInAnImageDirectoryAndHearsItsReport) {
   EXPECT_EQ(platform::current_directory().value_or(""), R"(C:\)");
   EXPECT_EQ(machine::vector_slot(machine::vectors::kMultiplex), multiplex);
   EXPECT_EQ(ws.pc().console().written(), "\r\n ");
+}
+
+TEST_F(Runner, RunsRealProgramsFromTheServer) {
+  program = nullptr;
+  served.write("IMAGEA/REPORT.COM", test::dos_program("REPORT.COM"));
+  served.write("IMAGEA/EXITWITH.COM", test::dos_program("EXITWITH.COM"));
+  served.write("IMAGEA/SETUP.BAT", "REPORT %1\r\nEXITWITH 9\r\n");
+  record.program.fill(R"(X:\SETUP.BAT)");
+  record.parameters.fill("300");
+  record.work_dir.fill(R"(X:\)");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(record.outcome.reported_value, 300);
+  EXPECT_EQ(record.outcome.code, 9);
 }
 
 TEST_F(Runner, AProgramThatDoesNotStartLeavesTheDosError) {
