@@ -68,7 +68,7 @@ struct Anchor {
   u16 request_handle = kNoHandle;
   u16 checkpoint_handle = kNoHandle;
 
-  Pair result;              // of the run so far
+  Pair result;              // the last answer of the request manager
   bool incomplete = false;  // whatever follows, the run will end with ExitCode::incomplete
   bool retrying = false;    // an earlier pass was postponed, and still holds its drive letter
 };

@@ -59,6 +59,22 @@ void ReplaceLeading(std::string& text, std::string_view prefix, std::string_view
   if (text.starts_with(prefix)) text.replace(0, prefix.size(), replacement);
 }
 
+// The next "$(NAME)" from `from` on.
+struct Reference {
+  std::size_t start = dbcs::npos;  // npos: there is none
+  std::size_t end = dbcs::npos;    // of the parenthesis; npos: it is never closed
+  std::string name;
+};
+
+Reference FindParmRef(std::string_view text, std::size_t from) {
+  constexpr std::string_view kOpening = "$(";
+  const std::size_t start = dbcs::find(text, kOpening, from);
+  if (start == dbcs::npos) return {};
+  const std::size_t name = start + kOpening.size();
+  const std::size_t end = dbcs::find(text, ')', name);
+  return {start, end, dbcs::to_upper(text.substr(name, end - name))};
+}
+
 Lookup resolve(std::string_view table, std::string_view section, std::string_view name,
                const Substitutions& given, std::string& value) {
   const std::pair<std::string_view, std::string_view> built_in[] = {
@@ -103,24 +119,20 @@ Lookup GetKeyValue(std::string_view table, std::string_view section, std::string
 
 Lookup QXLCCCHS(std::string_view table, std::string_view section, std::string_view key,
                 const Substitutions& given, std::string& value) {
-  constexpr std::string_view kOpening = "$(";
   std::string text;
   Lookup result = GetKeyValue(table, section, key, given, text);
   if (result != Lookup::found) return result;
 
   // The scan goes on at the start of each replacement, so that its own references are expanded.
   int substitutions = 0;
-  for (std::size_t start = 0; (start = dbcs::find(text, kOpening, start)) != dbcs::npos;) {
-    const std::size_t name_start = start + kOpening.size();
-    const std::size_t end = dbcs::find(text, ')', name_start);
-    if (end == dbcs::npos) return Lookup::undefined_reference;
-
-    const std::string name = dbcs::to_upper(text.substr(name_start, end - name_start));
+  for (Reference at = FindParmRef(text, 0); at.start != dbcs::npos;
+       at = FindParmRef(text, at.start)) {
+    if (at.end == dbcs::npos) return Lookup::undefined_reference;
     std::string replacement;
-    result = resolve(table, section, name, given, replacement);
+    result = resolve(table, section, at.name, given, replacement);
     if (result != Lookup::found) return result;
     if (++substitutions > kMaxSubstitutions) return Lookup::too_many_references;
-    text.replace(start, end + 1 - start, replacement);
+    text.replace(at.start, at.end + 1 - at.start, replacement);
   }
   if (text.size() > kMaxExpansion) return Lookup::too_long;
   value = std::move(text);

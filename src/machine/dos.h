@@ -158,6 +158,7 @@ constexpr u8 kCreateMissing = 0x10;
 struct FileTime {
   u16 date = 0;  // day in bits 0-4, month in 5-8, years since 1980 in 9-15
   u16 time = 0;  // half the seconds in bits 0-4, minutes in 5-10, hours in 11-15
+  // NOLINTNEXTLINE(modernize-use-nullptr): the 0 that an ordering is compared with is no pointer
   auto operator<=>(const FileTime&) const = default;
 };
 

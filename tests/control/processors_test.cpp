@@ -232,6 +232,30 @@ TEST_F(Processors, ARequestIsNotDeletedWithoutItsEndCopy) {
   EXPECT_EQ(verdict(), "Y-N---");
 }
 
+TEST_F(Processors, WhereverTheServerIsLostALaterRunFinishes) {
+  for (const Kind kind : {Kind::install, Kind::remove, Kind::execute, Kind::restart}) {
+    for (int nth = 1, calls = 1; calls >= nth - 1; ++nth) {
+      SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", call " << nth);
+      start_afresh();
+      put(kFile, request(kind));
+      calls = 0;
+      intercept = [&](const FileCall& call) {
+        if (call.file.starts_with("CMF") || call.file.ends_with(".CCK")) {
+          if (++calls == nth) served.stop();
+        }
+        return false;
+      };
+      std::multiset<int> exit_codes{run(build_for(kind))};
+
+      intercept = nullptr;
+      served.resume(workstation);
+      exit_codes.insert({run(build_for(kind)), run(build_for(kind))});
+      ASSERT_EQ(verdict(), kind == Kind::install ? "Y-N---" : "N-----");
+      ASSERT_EQ(exit_codes.contains(213), kind == Kind::restart);
+    }
+  }
+}
+
 TEST_F(Processors, WhereverThePowerFailsTheVerdictIsTheSame) {
   const Script failing = {{"unpack", {kFailed}}, {"undo", {kFailed}}, {"diskettes", {kFailed}}};
   in_step = [](auto& step, Anchor& anchor) {

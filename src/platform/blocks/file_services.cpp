@@ -172,12 +172,14 @@ Pair FileBlock::find(std::string_view pattern, Search kind) {
 
 Pair FileBlock::remove(std::string_view path) {
   name = path;
+  delete_option = 2;  // it makes no difference, but error records show it
   return run(QXLCSPFD, *this);
 }
 
 Pair FileBlock::copy(std::string_view from, std::string_view to) {
   name = from;
   target = to;
+  copy_option = 1;
   return run(QXLCSPFE, *this);
 }
 
