@@ -1,5 +1,6 @@
 #include "pc/netbios.h"
 
+#include <cstring>
 #include <utility>
 
 #include "folder/names.h"
@@ -40,7 +41,7 @@ network::Packet message_of(const Ncb& ncb) {
 Code take(std::optional<machine::ConstBytes>& message, Ncb& ncb) {
   const machine::ConstBytes whole = *std::exchange(message, std::nullopt);
   ncb.length = u16(std::min<std::size_t>(ncb.length, whole.size()));
-  std::ranges::copy(whole.first(ncb.length), machine::memory(ncb.buffer, ncb.length).data());
+  std::memcpy(machine::memory(ncb.buffer, ncb.length).data(), whole.data(), ncb.length);
   if (ncb.length == whole.size()) return Code::ok;
   message = whole.subspan(ncb.length);
   return Code::message_incomplete;
