@@ -93,8 +93,8 @@ static_assert(sizeof(EntryRecord) == 62 && offsetof(EntryRecord, magic) == 42);
 
 // The option byte of an item of a pack list.
 namespace item_option {
-constexpr u8 kTree = 0x01;  // the pattern is searched in the subdirectories too
-constexpr u8 kStampOnly = 0x02;
+constexpr u8 kTree = 0x01;       // the pattern is searched in the subdirectories too
+constexpr u8 kStampOnly = 0x02;  // no data; a name that finds no file gives a delete entry
 // With any of these three, a file is recorded with just these of its three attributes.
 constexpr u8 kSystem = 0x04;
 constexpr u8 kHidden = 0x08;

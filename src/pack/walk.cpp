@@ -12,6 +12,8 @@ constexpr const char* kEverything = "*.*";
 // Where the protected-mode host keeps the extended attributes of a whole drive.
 constexpr std::string_view kAttributeStore = "EA DATA. SF";
 
+bool HasWildcard(std::string_view name) { return dbcs::find_any(name, "*?") != dbcs::npos; }
+
 Failure search_failure(Error error) {
   const Reason reason =
       error == Error::path_not_found ? Reason::path_not_found : Reason::check_failed;
@@ -88,13 +90,16 @@ Failure Walk::PackDirectory(const Node& node, const std::string& pattern) {
   }
 
   // Only DOS's word that there is no such file may become a delete entry. A lost server must not.
-  if (form_ == PackForm::backup && !matched && is_absent(search.error())) {
-    if (is_left_out(directory + pattern, pattern)) return {};
-    return writer_.add_delete_entry(node.placement, pattern);
+  if (!ended_well(search)) return search_failure(search.error());
+  if (matched) return {};
+  if (record_.options & PackRecord::kMustMatch) {
+    return {Error::none, Reason::no_match, Detail::pack_directory};
   }
-  if (search.broke_off()) return search_failure(search.error());
-  if (matched || !(record_.options & PackRecord::kMustMatch)) return {};
-  return {Error::none, Reason::no_match, Detail::pack_directory};
+  const bool notes_absence =
+      form_ == PackForm::backup || node.placement.item_options & item_option::kStampOnly;
+  if (!notes_absence || HasWildcard(pattern) || is_left_out(directory + pattern, pattern))
+    return {};
+  return writer_.add_delete_entry(node.placement, pattern);
 }
 
 Failure Walk::add_directory_itself(const Node& node) {
@@ -102,14 +107,15 @@ Failure Walk::add_directory_itself(const Node& node) {
   if (node.directory != last_found_) {
     const std::string path = root_ + node.directory.substr(0, node.directory.size() - 1);
     platform::Search search(path, attribute::kDirectory);
-    if (!search.next()) {
-      const bool goes_on =
-          form_ == PackForm::backup ? is_absent(search.error()) : !search.broke_off();
-      return goes_on ? Failure{} : search_failure(search.error());
-    }
+    if (!search.next()) return ended_well(search) ? Failure{} : search_failure(search.error());
     last_found_ = node.directory;
   }
   return writer_.AddDirectoryEntry(node.placement);
+}
+
+// A backup's directories need not exist yet.
+bool Walk::ended_well(const platform::Search& search) const {
+  return form_ == PackForm::backup ? is_absent(search.error()) : !search.broke_off();
 }
 
 bool Walk::is_left_out(const std::string& path, std::string_view name) const {

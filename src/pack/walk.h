@@ -32,6 +32,7 @@ class Walk {
   Failure WalkTree(const std::string& directory, u8 options);
   Failure PackDirectory(const Node& node, const std::string& pattern);
   Failure add_directory_itself(const Node& node);
+  bool ended_well(const platform::Search& search) const;
   bool is_left_out(const std::string& path, std::string_view name) const;
 
   const PackRecord& record_;

@@ -21,7 +21,8 @@ TEST_F(Pack, WritesEveryFieldAndKindOfItem) {
   put(R"(C:\SRC\SUB\DEEP\EMPTY.TXT)", "");
   put(R"(C:\STUB.EXE)", "MZ", 0x21);
   const std::string list = pack_item(0x10, "a.txt") + pack_item(0x01, "*.TXT") +
-                           pack_item(0x02, R"(\sub\*.*)") + pack_item(0, "NONE");
+                           pack_item(0x02, R"(\sub\*.*)") + pack_item(0, "NONE") +
+                           pack_item(0x02, "GONE");
   ASSERT_EQ(pack({R"(C:\STUB.EXE)", kPacked, "c:\\src", "D:\\HOME", 7, PackRecord::kArchiveOnly,
                   list, "table"}),
             kSuccess);
@@ -32,8 +33,9 @@ TEST_F(Pack, WritesEveryFieldAndKindOfItem) {
                                       {.flags = 0x10, .directory = 7},
                                       {"EMPTY.TXT", "", 0x20, 7},
                                       {.flags = 0x10, .directory = 17},
-                                      {"C.DAT", "stamped", 0x40, 17, 0x24}},
-                          .directories = {"", "", R"(SUB\)", R"(SUB\DEEP\)", R"(SUB\)", ""},
+                                      {"C.DAT", "stamped", 0x40, 17, 0x24},
+                                      {"GONE", "", 0xC0, 23}},
+                          .directories = {"", "", R"(SUB\)", R"(SUB\DEEP\)", R"(SUB\)", "", ""},
                           .default_target = R"(D:\HOME)",
                           .pack_list = list,
                           .table = "table",
