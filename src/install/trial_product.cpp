@@ -7,6 +7,7 @@
 #include "install/entries.h"
 #include "install/listed_files.h"
 #include "platform/runtime/directory.h"
+#include "platform/runtime/text.h"
 
 namespace install {
 using namespace control;
@@ -131,11 +132,21 @@ Pair MoveTrialProduct(const TrialMove& move) {
   return result;
 }
 
-// The list goes last, after the trial directory. With both gone the move was complete, and only the
-// word of it was lost.
+// Other files can keep a trial directory alive, such as those of the request's next entry. Then the
+// change file tells which were this entry's.
+bool has_left_trial(const TrialMove& move, std::string_view change_file) {
+  if (!exists(move.trial)) return true;
+  const auto is_gone = [&](auto name) {
+    return exists(join_path(move.trial, name)) ? kFailed : kOk;
+  };
+  return exists(change_file) && kMovingProduct.for_each(change_file, is_gone) == kOk;
+}
+
+// The list goes last. With it and the trial files gone the move was complete, and only the word of
+// it was lost.
 bool was_finished(const TrialMove& move, const control::Entry& entry) {
-  return packed_file_is_gone(entry) && !move.trial.empty() && !exists(move.trial) &&
-         !move.product.empty() && exists(move.product);
+  return packed_file_is_gone(entry) && !move.product.empty() && exists(move.product) &&
+         !move.trial.empty() && has_left_trial(move, entry.change_file.view());
 }
 
 std::vector<Insert> inserts_of(Message message, const control::Entry& entry) {
