@@ -49,10 +49,15 @@ bool is_dos_path(std::string_view path) {
 }
 
 std::string dos_directory(const std::string& given) {
-  std::string path = upper(given);
-  if (path.size() > 3 && path.ends_with('\\')) path.pop_back();
+  // Only the workstation knows which bytes are halves of a character, so such a path stays as it
+  // is.
+  const bool foreign = std::ranges::any_of(given, [](u8 c) { return c > 0x7F; });
+  std::string path = foreign ? given : upper(given);
+  if (!foreign && path.size() > 3 && path.ends_with('\\')) path.pop_back();
+  // A blank may be part of a DOS name, but the agent ends a target at it.
   require(path.find(":\\") == 1 && std::isalpha(u8(path[0])) && path.size() <= kLongestDirectory &&
-              (path.size() == 3 || is_dos_path(path.substr(3))),
+              path.find(' ') == path.npos &&
+              (foreign || path.size() == 3 || is_dos_path(path.substr(3))),
           "'" + given +
               "' is no DOS directory: give a drive and 8.3 names, in quotes, "
               "such as 'C:\\APP'");

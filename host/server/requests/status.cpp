@@ -108,8 +108,8 @@ std::string_view verdict(const QueuedRequest& queued) {
 void print(const std::string& workstation, const QueuedRequest& queued, std::ostream& out) {
   const auto kind = queued.request ? queued.request->header.kind.kind() : std::nullopt;
   out << std::left << std::setw(9) << workstation << std::setw(10) << queued.id << std::setw(9)
-      << verdict(queued) << (kind ? kKindWords[int(*kind)] : "(malformed)") << ' '
-      << (queued.request ? dotted(queued.request->header.name) : "") << '\n';
+      << verdict(queued) << (kind ? kKindWords[int(*kind)] : "(malformed)")
+      << (queued.request ? ' ' + dotted(queued.request->header.name) : "") << '\n';
   for (const std::string& line : details(queued)) out << std::setw(28) << "" << line << '\n';
 }
 

@@ -1,0 +1,154 @@
+// skvr-server's commands that write requests and report on them.
+#include <gmock/gmock.h>
+
+#include "support/site.h"
+
+namespace {
+
+using namespace std::string_literals;
+using test::from_hex;
+using test::Words;
+using testing::HasSubstr;
+namespace fs = std::filesystem;
+
+// Offsets in the file, and the bytes that stand there.
+using Pieces = std::map<std::size_t, std::string>;
+
+class RequestCommands : public testing::Test {
+ protected:
+  RequestCommands() {
+    site.pack("APP.PKG", {{"APP.TXT", std::string(2049, 'a')}});
+    test::write_file(site.server_folder() / "FILESERV/BIN/JOB.BAT", "@ECHO OFF\r\n");
+  }
+
+  void expect_file(const std::string& id, std::size_t size, const Pieces& pieces) const {
+    const std::string file = test::read_file(site.requests() / (id + ".CLI"));
+    ASSERT_EQ(file.size(), size) << id;
+    for (const auto& [offset, bytes] : pieces) {
+      EXPECT_EQ(file.substr(offset, bytes.size()), bytes) << id << " at " << offset;
+    }
+  }
+
+  test::Site site;
+};
+
+TEST_F(RequestCommands, WriteEachFieldWhereAnAgentReadsIt) {
+  constexpr std::size_t kKind = 262, kState = 1836, kEntry = 7086, kEntrySize = 1514;
+  const std::string install = site.queue("install", {"app.pkg", R"(c:\app\)", "APP.PKG", R"(D:\)",
+                                                     "--unselected", "2", "--name", "APP.1"});
+  // clang-format off
+  expect_file(install, kEntry + 2 * kEntrySize, {
+      {2,             R"(\\SERVER\FILESERV )"},
+      {kKind,         from_hex("00 00 00 00 00 00 00 00 00 00 00 00 01 00 00 00")},
+      {kKind + 0x22,  from_hex("10 00 00 30 00 20 20")},
+      {1620,          "APP             1                "},
+      {kState,        from_hex("05 00 00 00 4E 00 00 00")},
+      {kState + 90,   from_hex("00 FF 00 00")},
+      {kState + 104,  from_hex("01 00")},
+      {kState + 192,  from_hex("00 00 10 00 00")},
+      {7072,          from_hex("02 00 AE 1B 00 00")},
+      {kEntry,        "    "},
+      {kEntry + 32,   "APP              "},
+      {kEntry + 192,  from_hex("03 00") + R"(\\SERVER\FILESERV\APP.PKG)" + '\0'},
+      {kEntry + 454,  R"(\\SERVER\REQREPLY\CMF00001.BK1)"s + '\0'},
+      {kEntry + 531,  "P"},
+      {kEntry + 724,  "C:\\APP\0"s},
+      {kEntry + kEntrySize + 724, "D:\\\0"s}});
+  expect_file(site.queue("install", {"APP.PKG", R"(C:\APP)", "--trial", R"(C:\TRY)", "--backup",
+                                     "attempted", "--discard-backup", "--no-space-check"}),
+              kEntry + kEntrySize, {
+      {kKind + 0x22,  from_hex("20 00 00 10 00 10 20")},
+      {kState + 194,  "0"},
+      {kEntry + 1244, "C:\\TRY\0"s}});
+  expect_file(site.queue("remove", {"1"}), kEntry + kEntrySize, {
+      {kKind + 12,    from_hex("00 00 01 00")},
+      {kState,        from_hex("02 00")},
+      {kEntry,        "IRU "},
+      {kEntry + 454,  R"(\\SERVER\REQREPLY\CMF00001.BK1)"}});
+  expect_file(site.queue("execute", {"bin/job.bat", "one", "Two", "--batch"}), 7086 + 284, {
+      {kKind + 2,     from_hex("01 00 00 00")},
+      {kKind + 1027,  "one Two" + std::string(246, ' ')},
+      {kState,        from_hex("02 00")},
+      {7086,          R"(\\SERVER\FILESERV\BIN\JOB.BAT)"s + '\0'},
+      {7350,          from_hex("00 00 01 00")}});
+  expect_file(site.queue("restart", {"--cancelled"}), 7086, {
+      {kKind + 2,     from_hex("00 00 01 00")},
+      {kState,        from_hex("03 00")},
+      {kState + 192,  from_hex("01")}});
+  // clang-format on
+}
+
+TEST_F(RequestCommands, RequestsOfOneMomentDifferInTheirDosTimes) {
+  std::string last_time;
+  for (int i = 0; i < 5; ++i) {
+    const std::string id = site.queue("restart");
+    const std::string time = test::snapshot(site.requests())[id + ".CLI"].substr(0, 10);
+    EXPECT_GT(time, last_time);
+    last_time = time;
+  }
+}
+
+TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
+  const std::string restart = site.queue("restart");
+  const std::string plain = site.queue("install", {"APP.PKG", R"(C:\APP)"});
+  const std::string final = site.queue("install", {"APP.PKG", R"(C:\APP)", "--backup", "none"});
+  Words eight;
+  for (int i = 0; i < 8; ++i) eight.insert(eight.end(), {"APP.PKG", R"(C:\APP)"});
+  // clang-format off
+  const std::tuple<std::string, Words, std::string> cases[] = {
+      {"install", {},                                       "1 to 7 changes"},
+      {"install", eight,                                    "1 to 7 changes"},
+      {"install", {"APP.PKG"},                              "give a TARGET"},
+      {"install", {"NONE.PKG", R"(C:\APP)"},                "is not in"},
+      {"install", {"../FILESERV/APP.PKG", R"(C:\APP)"},     "is not in"},
+      {"install", {"BIN/JOB.BAT", R"(C:\APP)"},             "not a whole packed file"},
+      {"install", {"APP.PKG", "C:APP"},                     "no DOS directory"},
+      {"install", {"APP.PKG", R"(C:\MY APP)"},              "no DOS directory"},
+      {"install", {"APP.PKG", "C:\\\x95\x5C APP"},          "no DOS directory"},
+      {"install", {"APP.PKG", R"(C:\APP\..)"},              "no DOS directory"},
+      {"install", {"APP.PKG", R"(C:\)", "--unselected", "2"}, "no change 2"},
+      {"install", {"--promote", plain},                     "no trial install"},
+      {"remove",  {"9"},                                    "no request CMF00009"},
+      {"remove",  {restart},                                "no install request"},
+      {"remove",  {final},                                  "keeps no backup"},
+      {"execute", {"BIN/JOB.BAT", std::string(100, 'x')},   "exceed 108"},
+      {"restart", {"--name", "TWO..DOTS"},                  "no request name"},
+  };
+  // clang-format on
+  const test::Tree before = test::snapshot(site.requests());
+  for (const auto& [verb, arguments, complaint] : cases) {
+    const test::Finished refused = site.ask(verb, arguments);
+    EXPECT_EQ(refused, 2);
+    EXPECT_THAT(refused.output, HasSubstr(complaint));
+  }
+  EXPECT_EQ(test::snapshot(site.requests()), before);
+}
+
+TEST_F(RequestCommands, StatusTellsEachOutcomeInWords) {
+  EXPECT_EQ(site.ask("status").output, "No requests.\n");
+  site.queue("install", {"APP.PKG", R"(C:\APP)", "--name", "APP.1"});
+  site.edit(site.queue("install", {"APP.PKG", R"(C:\APP)"}),
+            [](server::Request& request) { request.entries[0].set_kilobytes(0xFFFFFFFF); });
+  site.queue("execute", {"BIN/JOB.BAT"});
+  site.run();
+  site.run();
+  test::write_file(site.requests() / "CMF00004.CLI", "cut short");
+  site.run();
+  site.edit(site.queue("restart"),
+            [](server::Request& request) { request.header.name.fill("\x1B[2J", ' '); });
+
+  EXPECT_EQ(site.ask("status").output, R"(WS01     CMF00001  done     install APP.1
+                            installed; the backup is kept
+WS01     CMF00002  failed   install APP
+                            alert 2127/1: a disk is full, or the server was lost (APP)
+                            not enough space; nothing was changed
+WS01     CMF00003  done     execute JOB
+                            result 0
+WS01     CMF00004  ERR      (malformed)
+                            the agent could not work with it: see its LOG/ERROR.DAT
+WS01     CMF00005  waiting  restart ?[2J
+)");
+  EXPECT_THAT(site.ask("remove", {"2"}).output, HasSubstr("did not succeed"));
+}
+
+}  // namespace
