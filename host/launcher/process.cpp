@@ -95,7 +95,11 @@ Outcome start(const fs::path& workstation, const std::string& dos_path, const Be
   }
 
   Outcome outcome{pc::Farewell::none, wait_for(child)};
-  if (read(reading, &outcome.farewell, 1) != 1) outcome.farewell = pc::Farewell::none;
+  if (read(reading, &outcome.farewell, 1) != 1) {
+    // A break key that comes before the PC is on kills the process outright.
+    const bool broken = std::ranges::count(kBreakSignals, outcome.exit_code - kKilled) != 0;
+    outcome.farewell = broken ? pc::Farewell::break_key : pc::Farewell::none;
+  }
   close(reading);
   close(writing);
   return outcome;

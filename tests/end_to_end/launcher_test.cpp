@@ -1,0 +1,210 @@
+// skvr-workstation: setting a workstation up, and starting its programs.
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include "launcher/run.h"
+#include "machine/machine.h"
+#include "support/dos_programs.h"
+#include "support/site.h"
+
+namespace {
+
+using test::Finished;
+using test::Words;
+using testing::AllOf;
+using testing::EndsWith;
+using testing::HasSubstr;
+namespace fs = std::filesystem;
+
+Finished workstation(Words words) {
+  words.insert(words.begin(), test::built("skvr-workstation"));
+  return test::Command(words).wait();
+}
+
+TEST(Init, MakesAWorkstationThatIsReadyToRun) {
+  test::Site site;
+  const test::TempFolder folder;
+  const std::string server = "server1=" + site.hardware.servers["SERVER1"];
+  test::write_file(folder / "C/AUTOEXEC.BAT", "ECHO mine\r\n");
+  site.queue("restart");
+
+  ASSERT_EQ(workstation({"init", folder.path(), "--name", "ws01", "--server", server}), 0);
+  const Finished run = workstation({"run", folder.path()});
+  EXPECT_EQ(run, 0);
+  EXPECT_THAT(run.output, AllOf(HasSubstr("exit 212"), HasSubstr("exit 213"), HasSubstr("0224")));
+  EXPECT_THAT(test::read_file(folder / "C/AUTOEXEC.BAT"), EndsWith("\r\nECHO mine\r\n"));
+
+  const test::Tree before = test::snapshot(folder.path());
+  EXPECT_EQ(workstation({"init", folder.path(), "--name", "WS02", "--server", server}), 2);
+  EXPECT_EQ(test::snapshot(folder.path()), before);
+}
+
+TEST(Init, RefusesWhatTheAgentCouldNotUse) {
+  const test::TempFolder folder;
+  const std::pair<std::string, std::string> cases[] = {
+      {"NINECHARS", "S=127.0.0.1:1"}, {"A B", "S=127.0.0.1:1"}, {"premium", "S=127.0.0.1:1"},
+      {"WS01", "=127.0.0.1:1"},       {"WS01", "S=127.0.0.1"},  {"WS01", "127.0.0.1:1"}};
+  for (const auto& [name, server] : cases) {
+    EXPECT_EQ(workstation({"init", folder.path(), "--name", name, "--server", server}), 2);
+  }
+  EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST(MachineIni, AMistakeIsNamedWithItsLine) {
+  const test::TempFolder folder;
+  EXPECT_THAT(workstation({"run", folder.path()}).output, HasSubstr("skvr-workstation init"));
+
+  fs::create_directory(folder / "C");
+  // clang-format off
+  const std::pair<std::string, std::string> cases[] = {
+      {"[machine]\ndos_version = 6",         "line 2: expected a version"},
+      {"[machine]\n\ncountry = 81x",         "line 3: expected a country code"},
+      {"[machine]\ncolour = beige",          "line 2: expected dos_version"},
+      {"[drive C]\nkind = tape",             "line 2: expected fixed"},
+      {"[drive C]\nsize = -1",               "line 2: expected a number"},
+      {"[printer]\nkind = fixed",            "line 2: expected a setting under"},
+      {"[machine]\nwords",                   "line 2: expected [section] or key = value"},
+      {"[drive D]\nkind = fixed",            "drive D, whose folder is missing"},
+      {"[machine]\nboot_drive = E",          "boot_drive must be"},
+  };
+  // clang-format on
+  for (const auto& [text, complaint] : cases) {
+    test::write_file(folder / "machine.ini", text);
+    const Finished run = workstation({"run", folder.path()});
+    EXPECT_EQ(run, 2);
+    EXPECT_THAT(run.output, HasSubstr(complaint));
+  }
+}
+
+TEST(Exec, RunsOneProgramAndEndsWithItsCode) {
+  test::Site site;
+  site.write(R"(C:\EXITWITH.COM)", test::dos_program("EXITWITH.COM"));
+  site.write(R"(C:\SAY.BAT)", "@ECHO OFF\r\nECHO %1 %2\r\nEXITWITH 9\r\n");
+
+  EXPECT_EQ(site.exec(R"(C:\EXITWITH.COM)", {"214"}), 214);
+  const Finished batch = site.exec(R"(c:\say.bat)", {"--help", "/b"});
+  EXPECT_EQ(batch, 9);
+  EXPECT_THAT(batch.output, HasSubstr("--help /b"));
+  EXPECT_EQ(site.exec(R"(C:\MISSING.EXE)"), 127);
+  EXPECT_EQ(site.exec(R"(C:\EXITWITH.COM)", {"0", std::string(130, 'x')}), 127);
+  EXPECT_EQ(site.exec("INSAGENT.EXE"), 2);
+}
+
+TEST(Exec, TheMasterEnvironmentLastsUntilTheMachineStartsAgain) {
+  test::Site site;
+  const std::string autoexec = R"(C:\AUTOEXEC.BAT)";
+  site.write(R"(C:\SHOW.BAT)", "@ECHO [%EXTERNAL_INSTALL_STATE% %WORD%]\r\n");
+  // JMP FFFF:0000
+  site.write(R"(C:\REBOOT.COM)", test::from_hex("EA 00 00 FF FF"));
+  test::write_file(site.server_folder() / "FILESERV/JOB.BAT", "@ECHO ran\r\n");
+  const auto set_word = [&](const std::string& word) {
+    site.write(autoexec, site.read(autoexec) + "@set word=%WORD%" + word + "\r\n");
+  };
+  const auto shown = [&] { return site.exec(R"(C:\SHOW.BAT)").output; };
+
+  set_word("a");
+  site.queue("execute", {"JOB.BAT"});
+  EXPECT_EQ(site.exec(R"(C:\SKVR\BIN\EXEAGENT.EXE)"), 1);
+  set_word("b");
+  site.exec(R"(C:\SKVR\BIN\EXTRUN.EXE)");
+  EXPECT_THAT(shown(), HasSubstr("[5 a]"));
+
+  EXPECT_THAT(site.exec(R"(C:\REBOOT.COM)").output, HasSubstr("restarted"));
+  EXPECT_THAT(shown(), HasSubstr("[0 ab]"));
+  set_word("c");
+  EXPECT_EQ(site.run(), 0);
+  EXPECT_THAT(shown(), HasSubstr("[0 abc]"));
+}
+
+TEST(Run, SaysThatTheServerIsOutOfReach) {
+  test::Site site;
+  site.stop_server();
+  site.hardware.servers["SERVER1"] = "127.0.0.1:1";
+  const Finished run = site.run();
+  EXPECT_EQ(run, 0);
+  EXPECT_THAT(run.output, AllOf(HasSubstr("could not be reached"), HasSubstr("127.0.0.1:1")));
+}
+
+// The launcher with programs that end as a script says: with an exit code, or in one of these ways.
+enum Ending { kCrash = -1, kBreakKey = -2, kEarlyBreakKey = -3, kRestart = -4, kRecorded = -5 };
+
+int end_as(int ending) {
+  machine::Registers registers;
+  if (ending == kCrash) std::raise(SIGKILL);
+  if (ending == kRestart) machine::call(machine::far_ptr(0xFFFF, 0), registers);
+  if (ending == kBreakKey) {
+    std::raise(SIGINT);
+    machine::idle();
+    return 1;
+  }
+  return ending;
+}
+
+// Answers the status, and the first letter of each program that was started. The script repeats.
+std::pair<int, std::string> run_script(const std::vector<int>& script) {
+  test::Site site;
+  site.stop_server();
+  const fs::path folder = site.workstation();
+  const auto become = [&](const std::string& path) {
+    const int ending = script[test::read_file(folder / "started").size() % script.size()];
+    const char letter = path.ends_with("EXTRUN.EXE") ? 'X' : path[path.rfind('\\') + 1];
+    std::ofstream(folder / "started", std::ios::app) << letter;
+    if (ending == kEarlyBreakKey) std::signal(SIGINT, SIG_DFL), std::raise(SIGINT);
+    if (ending == kRecorded) pc::save_environment(folder, {"EXTERNAL_INSTALL_STATE=5"});
+    pc::be_program([&](pc::Pc&) { return end_as(ending == kRecorded ? 0 : ending); });
+  };
+  std::ostringstream out;
+  const int status = launcher::run(folder, out, become);
+  return {status, test::read_file(folder / "started")};
+}
+
+TEST(Run, StartsWhatEachEndingAsksForAndNeverLoops) {
+  // clang-format off
+  const struct {
+    std::vector<int> script;
+    int status;
+    std::string started;
+  } cases[] = {
+      {{211, 212, 210, 0},       0,   "IREI"},
+      {{212, 1, kRecorded, 214}, 214, "IEXE"},
+      {{212, 213, 0},            0,   "IEI"},
+      {{212, 1, kRestart, 0},    0,   "IEXI"},
+      {{kBreakKey},              1,   "I"},
+      {{kEarlyBreakKey},         1,   "I"},
+      {{1, kBreakKey},           1,   "IX"},
+      {{kCrash},                 70,  "I"},
+      {{1, kCrash},              70,  "IX"},
+      {{99},                     70,  "I"},
+      {{1, 10},                  214, "IX"},
+      {{1, kRestart},            214, "IXIXIX"},
+      {{213},                    214, std::string(64, 'I')},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(run_script(c.script), std::pair(c.status, c.started)) << "case " << &c - cases;
+  }
+}
+
+TEST(Run, ABreakKeyReachesTheProgramAndTheMachineIsNotStartedTwice) {
+  test::Site site;
+  test::write_file(site.server_folder() / "FILESERV/WAIT.BAT",
+                   "@ECHO OFF\r\nECHO waiting\r\n:AGAIN\r\nIF NOT EXIST C:\\GO GOTO AGAIN\r\n");
+  const std::string id = site.queue("execute", {"WAIT.BAT"});
+  test::Command run({test::built("skvr-workstation"), "run", site.workstation()});
+  for (std::string line; line.find("waiting") == line.npos;) {
+    ASSERT_NE(line = run.read_line(), "");
+  }
+  EXPECT_THAT(site.run().output, HasSubstr("running already"));
+
+  run.signal(SIGINT);
+  EXPECT_EQ(run.wait(), 1);
+  EXPECT_EQ(site.stage(id), server::Stage::waiting);
+  site.write(R"(C:\GO)", "");
+  EXPECT_EQ(site.run(), 0);
+  EXPECT_FALSE(site.ended(id).header.state.failed);
+}
+
+}  // namespace
