@@ -5,7 +5,7 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
+#include <sstream>
 
 #include "platform/report/report.h"
 #include "support/agent_workstation.h"
@@ -23,26 +23,35 @@ struct Entry {
   std::string text;  // what follows the prefix
 };
 
-// Splits a file as its reader does: any "QXL" with a colon eight places on begins an entry.
+// Where the next entry begins, as the reader sees it: at any "QXL" with a colon eight places on.
+std::size_t next_prefix(std::string_view file, std::size_t from) {
+  std::size_t at = file.find("QXL", from);
+  while (at != file.npos && file.find(':', at) != at + 8) at = file.find("QXL", at + 1);
+  return at;
+}
+
 std::map<Message, Entry> entries_of(std::string_view file) {
   EXPECT_TRUE(file.ends_with("\r\n$$$$$$$$\r\n"));
-  const std::string body(file.substr(0, file.rfind("$$$$$$$$")));
-  const std::regex prefix(R"(QXL([\s\S]{4})([\s\S]):)");
+  file = file.substr(0, file.rfind("$$$$$$$$"));
   std::map<Message, Entry> entries;
-  for (std::sregex_iterator at(body.begin(), body.end(), prefix), end; at != end; ++at) {
-    const auto next = std::next(at);
-    const std::string text = (next == end ? at->suffix() : next->prefix()).str();
-    const auto number = Message(std::stoi(at->str(1)));
-    EXPECT_TRUE(entries.empty() || entries.rbegin()->first < number) << at->str() << " is astray";
-    EXPECT_TRUE(text.ends_with("\r\n")) << at->str();
-    entries[number] = {at->str(2).front(), text.substr(0, text.size() - 2)};
+  for (std::size_t at = 0, next; at != file.npos; at = next) {
+    next = next_prefix(file, at + 1);
+    const std::string entry(file.substr(at, next - at));
+    const auto number = Message(std::stoi(entry.substr(3, 4)));
+    EXPECT_TRUE(entries.empty() || entries.rbegin()->first < number) << entry << " is astray";
+    EXPECT_TRUE(entry.ends_with("\r\n")) << entry;
+    entries[number] = {entry[7], entry.substr(9, entry.size() - 11)};
   }
   return entries;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
-  const std::regex line_end("\r\n");
-  return {std::sregex_token_iterator(text.begin(), text.end(), line_end, -1), {}};
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end = 0; end != text.npos; at = end + 2) {
+    end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+  }
+  return lines;
 }
 
 struct Declared {
@@ -55,15 +64,17 @@ struct Declared {
 // The enumerators, with what their comments say.
 std::vector<Declared> declared_messages() {
   std::ifstream header(SKVR_SOURCE_DIR "/src/platform/report/messages.h");
-  const std::regex row(R"( *(\w+) *= (\d+),(?: *// (?:a format: )?(.*?)(?:; )?(pops up)?)?)");
   std::vector<Declared> declared;
-  std::smatch match;
   for (std::string line; std::getline(header, line);) {
-    if (!std::regex_match(line, match, row)) continue;
-    const std::string inserts = match[3];
-    declared.push_back({Message(std::stoi(match[2])), match[1],
-                        inserts.empty() ? 0 : std::ranges::count(inserts, ',') + 1,
-                        match[4].matched});
+    std::istringstream row(line);
+    std::string name, equals, comment;
+    u16 number = 0;
+    if (!(row >> name >> equals >> number) || equals != "=") continue;
+    std::getline(row, comment);
+    // The comma after the number stands for the first insert, should the comment list any.
+    const bool has_inserts = comment != "," && !comment.ends_with("// pops up");
+    declared.push_back({Message(number), name, has_inserts ? std::ranges::count(comment, ',') : 0,
+                        comment.ends_with("pops up")});
   }
   return declared;
 }
