@@ -3,7 +3,7 @@
 BUILD_PACKAGES := g++ cmake ninja-build libx86emu-dev libcli11-dev libinih-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES  := binutils bcc unzip
-BENCH_PACKAGES := ncompress unzip
+BENCH_PACKAGES := ncompress time unzip
 LINT_PACKAGES  := clang-format clang-tidy
 
 CTEST := ctest --output-on-failure --no-tests=error -j $(shell nproc)

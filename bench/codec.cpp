@@ -1,19 +1,16 @@
 // The codec beside unzip and compress, in processor time. Both sides read a file and drop their
 // output, and ours computes the CRCs that the service does.
-#include <benchmark/benchmark.h>
-
 #include <ctime>
 #include <fstream>
 #include <memory>
-#include <set>
 #include <stdexcept>
 
+#include "corpus.h"
 #include "pack/codec/crc32.h"
 #include "pack/codec/lzw_decoder.h"
 #include "pack/codec/lzw_encoder.h"
 #include "pack/work_buffer.h"
 #include "support/files.h"
-#include "support/zip.h"
 #include "table.h"
 
 namespace {
@@ -36,10 +33,7 @@ pack::Source pieces_of(const fs::path& path) {
 // Real files of this machine that begin with `signature`, joined; as data, a stream and a ZIP file.
 struct Corpus {
   Corpus(const fs::path& source, std::string_view signature) {
-    std::set<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(source)) {
-      if (entry.is_regular_file() && !entry.is_symlink()) files.insert(entry.path());
-    }
+    const std::set<fs::path> files = bench::files_under(source);
     std::string content;
     for (auto file = files.begin(); file != files.end() && content.size() < kCorpusSize; ++file) {
       const std::string one = test::read_file(*file);
@@ -48,16 +42,10 @@ struct Corpus {
     if (content.size() < kCorpusSize) throw std::runtime_error("too little in " + source.string());
     test::write_file(data, content);
 
-    pack::Crc32 data_crc;
-    data_crc.add(machine::as_bytes(content));
-    length = u32(content.size()), crc = data_crc.value();
-    std::string coded;
-    std::make_unique<pack::LzwEncoder>()->LzwEncode(pieces_of(data), length, [&](ConstBytes piece) {
-      coded += machine::as_text(piece);
-      return true;
-    });
-    test::write_file(stream, coded);
-    test::write_file(zip, test::zip_file({{"DATA", coded, length, crc}}));
+    const test::ZipMember member = bench::as_packed("DATA", content);
+    length = member.length, crc = member.crc;
+    test::write_file(stream, member.stream);
+    test::write_file(zip, test::zip_file({member}));
   }
 
   test::TempFolder folder;
@@ -114,26 +102,18 @@ double compress(const Corpus& corpus) {
   return bench::processor_time_of("compress -b13 < '" + corpus.data.string() + "' > /dev/null");
 }
 
-void measure(benchmark::State& state, double (*work)(const Corpus&), const Corpus& (*corpus)()) {
-  for ([[maybe_unused]] auto _ : state) state.SetIterationTime(work(corpus()));
-}
-
-#define CODEC_BENCHMARK(work, corpus)            \
-  BENCHMARK_CAPTURE(measure, work, work, corpus) \
-      ->Name(#work "/" #corpus)                  \
-      ->UseManualTime()                          \
-      ->Iterations(1)
-
-CODEC_BENCHMARK(decode, text);
-CODEC_BENCHMARK(unzip, text);
-CODEC_BENCHMARK(decode, executables);
-CODEC_BENCHMARK(unzip, executables);
-CODEC_BENCHMARK(encode, text);
-CODEC_BENCHMARK(compress, text);
-CODEC_BENCHMARK(encode, executables);
-CODEC_BENCHMARK(compress, executables);
-
 // clang-format off
+const bench::Measures measures{
+    {"decode/text",          [] { return decode(text()); }},
+    {"unzip/text",           [] { return unzip(text()); }},
+    {"decode/executables",   [] { return decode(executables()); }},
+    {"unzip/executables",    [] { return unzip(executables()); }},
+    {"encode/text",          [] { return encode(text()); }},
+    {"compress/text",        [] { return compress(text()); }},
+    {"encode/executables",   [] { return encode(executables()); }},
+    {"compress/executables", [] { return compress(executables()); }},
+};
+
 const bench::Rows rows{
     {"unzip -t / decoding, 16 MB of text",             "unzip/text",         "decode/text",          bench::at_least(2)},
     {"unzip -t / decoding, 16 MB of executables",      "unzip/executables",  "decode/executables",   bench::at_least(2)},

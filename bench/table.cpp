@@ -7,14 +7,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 
 namespace bench {
 namespace {
 
+constexpr const char* kFigure = "figure";
+
 std::vector<Row>& table() {
   static std::vector<Row> rows;
   return rows;
+}
+
+// The target in words, and whether it is met.
+std::pair<std::string, bool> judge(const Row& row, double above, double below) {
+  const auto [kind, value] = row.target;
+  std::ostringstream number;
+  number << value;
+  if (kind == Target::least_ratio) return {"at least " + number.str(), above / below >= value};
+  if (kind == Target::greatest_ratio) return {"at most " + number.str(), above / below <= value};
+  return {"within " + number.str() + ' ' + row.unit.name, above - below <= value};
 }
 
 class TablePrinter : public benchmark::BenchmarkReporter {
@@ -24,40 +37,33 @@ class TablePrinter : public benchmark::BenchmarkReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration) continue;
-      if (run.real_accumulated_time <= 0) {
-        std::fprintf(stderr, "%s failed\n", run.benchmark_name().c_str());
-        failed_ = true;
-        continue;
-      }
-      const double seconds = run.real_accumulated_time / double(run.iterations);
-      double& best = best_.try_emplace(run.run_name.function_name, seconds).first->second;
-      best = std::min(best, seconds);
+      const auto counter = run.counters.find(kFigure);
+      const double figure = counter != run.counters.end()
+                                ? counter->second.value
+                                : run.real_accumulated_time / double(run.iterations);
+      double& least = least_.try_emplace(run.run_name.function_name, figure).first->second;
+      least = std::min(least, figure);
     }
   }
 
   void Finalize() override {
-    std::printf("%-54s %21s %7s   %s\n", "", "milliseconds", "ratio", "target");
+    std::printf("%-54s %-20s %6s   %s\n", "", "       measured", "ratio", "target");
     for (const Row& row : table()) {
-      if (best_.contains(row.numerator) && best_.contains(row.denominator)) print(row);
+      if (least_.contains(row.numerator) && least_.contains(row.denominator)) print(row);
     }
   }
 
-  bool failed() const { return failed_; }
-
  private:
   void print(const Row& row) const {
-    const double above = best_.at(row.numerator);
-    const double below = best_.at(row.denominator);
-    const double ratio = above / below;
-    const auto [is_minimum, target] = row.target;
-    const bool met = is_minimum ? ratio >= target : ratio <= target;
-    std::printf("%-54s %9.1f / %9.1f %7.2f   %-8s %4g%s\n", row.what.c_str(), 1000 * above,
-                1000 * below, ratio, is_minimum ? "at least" : "at most", target,
-                met ? "" : "   MISSED");
+    const double above = least_.at(row.numerator) * row.unit.scale;
+    const double below = least_.at(row.denominator) * row.unit.scale;
+    const auto [words, is_met] = judge(row, above, below);
+    std::printf("%-54s %7.*f / %7.*f %-2s %6.2f   %s%s\n", row.what.c_str(), row.unit.decimals,
+                above, row.unit.decimals, below, row.unit.name, above / below, words.c_str(),
+                is_met ? "" : "   MISSED");
   }
 
-  std::map<std::string, double> best_;  // seconds
-  bool failed_ = false;
+  std::map<std::string, double> least_;
 };
 
 double processor_time_of_children() {
@@ -70,6 +76,16 @@ double processor_time_of_children() {
 }
 
 }  // namespace
+
+Measures::Measures(std::initializer_list<Measure> measures) {
+  for (const Measure& measure : measures) {
+    const auto take = [figure = measure.figure](benchmark::State& state) {
+      for ([[maybe_unused]] auto iteration : state) state.counters[kFigure] = figure();
+    };
+    auto* registered = benchmark::RegisterBenchmark(measure.name, take)->Iterations(1);
+    if (measure.once) registered->Repetitions(1);
+  }
+}
 
 Rows::Rows(std::initializer_list<Row> rows) { table().insert(table().end(), rows); }
 
@@ -91,6 +107,11 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return EXIT_FAILURE;
 
   bench::TablePrinter printer;
-  benchmark::RunSpecifiedBenchmarks(&printer);
-  return printer.failed() ? EXIT_FAILURE : EXIT_SUCCESS;
+  try {
+    benchmark::RunSpecifiedBenchmarks(&printer);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
 }

@@ -1,11 +1,12 @@
-// The table that `make bench` prints. Each row compares two benchmarks of the same run, so that it
-// means the same on any machine. A file registers its benchmarks as usual, and then its rows:
+// The table that `make bench` prints. Each row compares two figures of the same run, so that it
+// means the same on any machine. A file registers its benchmarks, and then its rows:
 //
 //   const bench::Rows rows{{"decode text, speed over unzip", "unzip/text", "decode/text",
 //                           bench::at_least(2)}};
 //
-// Every benchmark is repeated, in random order, and its best real time counts; use manual time for
-// anything else. --benchmark_filter leaves out the rows that it takes a side from.
+// Every benchmark is repeated, in random order, and its least figure counts. That is the real time
+// of an ordinary one, and whatever a Measure answers. A benchmark whose work went wrong throws,
+// which ends the run. --benchmark_filter leaves out the rows that it takes a side from.
 #pragma once
 
 #include <initializer_list>
@@ -14,18 +15,43 @@
 
 namespace bench {
 
+// A benchmark that takes its own figure.
+struct Measure {
+  const char* name;
+  double (*figure)();
+  bool once = false;  // for one that a repetition would not make more exact
+};
+constexpr bool kOnce = true;
+
+struct Measures {
+  Measures(std::initializer_list<Measure> measures);
+};
+
+// How figures are shown. They are taken in seconds, bytes and pieces.
+struct Unit {
+  const char* name;
+  double scale;
+  int decimals;
+};
+constexpr Unit kMilliseconds{"ms", 1000, 1};
+constexpr Unit kKilobytes{"KB", 1.0 / 1024, 0};
+constexpr Unit kCount{"", 1, 0};
+
 struct Target {
-  bool is_minimum;
+  enum Kind { least_ratio, greatest_ratio, greatest_excess } kind;
   double value;
 };
-constexpr Target at_least(double value) { return {true, value}; }
-constexpr Target at_most(double value) { return {false, value}; }
+constexpr Target at_least(double ratio) { return {Target::least_ratio, ratio}; }
+constexpr Target at_most(double ratio) { return {Target::greatest_ratio, ratio}; }
+// In the row's unit.
+constexpr Target within(double excess) { return {Target::greatest_excess, excess}; }
 
 struct Row {
   std::string what;
   std::string numerator;  // the names of two benchmarks
   std::string denominator;
   Target target;
+  Unit unit = kMilliseconds;
 };
 
 struct Rows {

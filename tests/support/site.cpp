@@ -44,8 +44,13 @@ Tree snapshot(const fs::path& folder) {
 
 Site::Site() : hardware(launcher::standard_hardware("SERVER1", "")) {
   hardware.instant_clock = true;
-  launcher::init(folder_ / "workstation", hardware, "WS01", "SERVER1");
+  launcher::init(folder_ / "workstation", hardware, name_, "SERVER1");
   start_server();
+}
+
+Site::Site(const Site& other, std::string name)
+    : hardware(other.hardware), name_(std::move(name)), server_folder_(other.server_folder_) {
+  launcher::init(folder_ / "workstation", hardware, name_, "SERVER1");
 }
 
 void Site::start_server(const Words& options) {
@@ -69,7 +74,7 @@ void Site::pack(const std::string& name, const Tree& files, const Words& setting
 }
 
 Finished Site::ask(const std::string& verb, const Words& arguments) const {
-  return finish({built("skvr-server"), verb, server_folder(), "WS01"}, arguments);
+  return finish({built("skvr-server"), verb, server_folder(), name_}, arguments);
 }
 
 std::string Site::queue(const std::string& verb, const Words& arguments) const {
@@ -87,7 +92,7 @@ void Site::edit(const std::string& id, const std::function<void(server::Request&
 }
 
 server::Stage Site::stage(const std::string& id) const {
-  return server::Queue(server_folder(), "WS01").find(id).stage;
+  return server::Queue(server_folder(), name_).find(id).stage;
 }
 
 server::Request Site::ended(const std::string& id) const {

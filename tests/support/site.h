@@ -29,6 +29,8 @@ class Site {
  public:
   // The server is running, and the workstation's clock does not wait.
   Site();
+  // A further workstation of the other's server, which stays the other's to stop and start.
+  Site(const Site& other, std::string name);
 
   // Becomes machine.ini at every start of the workstation. Folders are made for its drives.
   pc::Config hardware;
@@ -36,9 +38,9 @@ class Site {
   // --- The server ---
   void start_server(const Words& options = {});
   void stop_server() { server_.reset(); }
-  fs::path server_folder() const { return folder_ / "server"; }
+  fs::path server_folder() const { return server_folder_; }
   // The workstation's own part of REQREPLY.
-  fs::path requests() const { return server_folder() / "REQREPLY" / "WS01"; }
+  fs::path requests() const { return server_folder() / "REQREPLY" / name_; }
 
   // Packs files (path and content) into FILESERV; `settings` are SECTION.KEY=VALUE.
   void pack(const std::string& name, const Tree& files, const Words& settings = {});
@@ -68,6 +70,8 @@ class Site {
 
  private:
   TempFolder folder_;
+  std::string name_ = "WS01";
+  fs::path server_folder_ = folder_ / "server";
   std::optional<Command> server_;
 };
 
