@@ -35,7 +35,7 @@ Pair CheckDriveSpace(control::Anchor& anchor, const DriveNeeds& needs,
                      const SpaceReports& reports) {
   SpaceStatus& status = anchor.state().space;
   status = SpaceStatus::unchecked;
-  for (u16 drive = 1; drive <= needs.size(); ++drive) {
+  for (u16 drive = 1; drive <= drive_number('Z'); ++drive) {
     const u32 need = needs[drive - 1];
     if (need == 0) continue;
 

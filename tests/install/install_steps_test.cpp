@@ -7,20 +7,13 @@ namespace {
 using namespace control;
 using namespace install;
 using namespace std::string_literals;
+using namespace test;
 using machine::Error;
 using machine::Function;
-using test::Trouble;
 using testing::AllOf;
 using testing::HasSubstr;
-using Agent = test::SteppingAgent;
-namespace fs = std::filesystem;
+using Agent = SteppingAgent;
 
-constexpr Error kEnded = Error::network_path_not_found;
-constexpr Error kGone = Error::network_access_denied;
-
-auto failing(Function function, Error error, const std::string& part = "") {
-  return [=](Agent& agent) { agent.fail(function, error, part); };
-}
 auto lib_into(const std::string& target) {
   return [=](Agent& agent) { agent.lib().local_target.fill(target, ' '); };
 }
@@ -115,14 +108,14 @@ TEST(Backup, AFailureTakesTheEarlierBackupsWithItUnlessTheStepIsToBeRepeated) {
 
 TEST(Backup, AnUnselectedEntryKeepsTheBackupThatItHad) {
   Agent agent;
-  test::write_file(agent.backup("APP"), "of an earlier request");
+  write_file(agent.backup("APP"), "of an earlier request");
   agent.state().selected[0] = false;
   agent.kind().target_side = TargetSide{};
   EXPECT_EQ(agent.step(QXLACPB1), "(8,0) 161, alert 2104/0");
 
   agent.state().backup_incomplete = true;
   EXPECT_EQ(agent.step(QXLACPRP), "(0,0)");
-  EXPECT_EQ(test::read_file(agent.backup("APP")), "of an earlier request");
+  EXPECT_EQ(read_file(agent.backup("APP")), "of an earlier request");
 }
 
 TEST(InstallEntries, ChoosesAndCutsTheTargetAsBackupAndRestoreDo) {

@@ -51,4 +51,13 @@ struct Trouble {
   std::string reported;
 };
 
+inline auto failing(machine::Function function, machine::Error error,
+                    const std::string& part = "") {
+  return [=](SteppingAgent& agent) { agent.fail(function, error, part); };
+}
+
+// The first call after a server was lost fails in one way, and those that follow in the other.
+constexpr machine::Error kEnded = machine::Error::network_path_not_found;
+constexpr machine::Error kGone = machine::Error::network_access_denied;
+
 }  // namespace test

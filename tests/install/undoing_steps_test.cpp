@@ -8,17 +8,13 @@ namespace {
 using namespace control;
 using namespace install;
 using namespace std::string_literals;
+using namespace test;
 using machine::Error;
 using machine::Function;
 using requests::QXLACPR4;
 using requests::QXLACPRB;
-using test::Trouble;
 using testing::StartsWith;
-using Agent = test::SteppingAgent;
-namespace fs = std::filesystem;
-
-constexpr Error kEnded = Error::network_path_not_found;
-constexpr Error kGone = Error::network_access_denied;
+using Agent = SteppingAgent;
 
 // What is reported of one trouble by the restore step, and by the undo step.
 struct BothWays {
@@ -26,13 +22,9 @@ struct BothWays {
   std::string restore, undo;
 };
 
-auto failing(Function function, Error error, const std::string& part) {
-  return [=](Agent& agent) { agent.fail(function, error, part); };
-}
-
 TEST(RestoreAndUndo, KeepEveryBackupUnlessAllEntriesAreBack) {
   const auto lose = [](Agent& agent) { fs::remove(agent.backup("LIB")); };
-  const auto spoil = [](Agent& agent) { test::write_file(agent.backup("LIB"), "no packed file"); };
+  const auto spoil = [](Agent& agent) { write_file(agent.backup("LIB"), "no packed file"); };
   const auto refuse = [](Agent& agent) { agent.lib().type = EntryType::refused; };
   const auto bad_name = [](Agent& agent) { agent.lib().local_target.fill(R"(C:\FARTOOLONG)"); };
   const auto fill_d = [](Agent& agent) {
@@ -217,11 +209,11 @@ TEST(DeletingAPackedFile, TheErrorRecordsHaveTheirOwnLayouts) {
     agent.step(step);
     return agent.errors().at(0).data;
   };
-  const std::string values = test::from_hex("08 00 0C 00 15 00");
+  const std::string values = from_hex("08 00 0C 00 15 00");
   const std::string name = "Z:APP.BAK" + std::string(67, '\0');
   const std::string wide = "QXLCSPFDDELETE FILE     " + values + name + std::string(52, ' ');
   const std::string narrow = "QXLCSPFDDELETE FILE\0    "s + values + name;
-  const std::string block = test::from_hex("88 01 00 08") + "QXLCS0FB";
+  const std::string block = from_hex("88 01 00 08") + "QXLCS0FB";
 
   EXPECT_EQ(record_of(QXLACPRP), wide + std::string(4, '\0'));
   EXPECT_THAT(record_of(QXLACPAP), StartsWith(wide + block));
