@@ -4,11 +4,14 @@ BUILD_PACKAGES := g++ cmake ninja-build libx86emu-dev libcli11-dev libinih-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES  := binutils bcc unzip
 BENCH_PACKAGES := ncompress time unzip
+FUZZ_PACKAGES  := clang libclang-rt-14-dev llvm
 LINT_PACKAGES  := clang-format clang-tidy
+
+FUZZ_SECONDS ?= 60
 
 CTEST := ctest --output-on-failure --no-tests=error -j $(shell nproc)
 
-.PHONY: all demo test test-asan test-tsan bench lint format clean
+.PHONY: all demo test test-asan test-tsan bench fuzz lint format clean
 
 all:
 	@tools/install-packages $(BUILD_PACKAGES)
@@ -41,6 +44,12 @@ bench: all
 	@tools/install-packages $(BENCH_PACKAGES)
 	@cmake --build build --target bench
 	@build/bench/bench
+
+fuzz:
+	@tools/install-packages $(BUILD_PACKAGES) $(FUZZ_PACKAGES)
+	cmake --preset fuzz
+	cmake --build build/fuzz --target fuzzers
+	tools/fuzz $(FUZZ_SECONDS)
 
 lint: all
 	@tools/install-packages $(LINT_PACKAGES)
