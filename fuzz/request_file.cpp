@@ -124,7 +124,15 @@ std::string servers_part(std::string file) {
   return file;
 }
 
-void check_end(const Subject& rig, const std::string& request, ExitCode code) {
+// Its END copy was made by an earlier run, and the server may have taken that away.
+bool is_closing(const RequestHeader& header) {
+  // In the order of Kind.
+  constexpr u16 kCloseOut[] = {install_state::close_out, remove_state::close_out,
+                               execute_state::close_out, restart_state::close_out};
+  return header.state.state == kCloseOut[int(header.kind.kind().value_or(Kind::install))];
+}
+
+void check_end(const Subject& rig, const std::string& request, bool closing, ExitCode code) {
   require(code == ExitCode::done || code == ExitCode::incomplete, "the exit code is unexpected");
   const auto is_there = [&](const char* name) {
     if (!fs::exists(rig.folder() / name)) return false;
@@ -133,7 +141,8 @@ void check_end(const Subject& rig, const std::string& request, ExitCode code) {
     return true;
   };
   const bool waits = is_there("CMF00002.CLI");
-  require(waits || is_there("CMF00002.END") || is_there("CMF00002.ERR"), "the request is lost");
+  require(waits || is_there("CMF00002.END") || is_there("CMF00002.ERR") || closing,
+          "the request is lost");
   require(!waits || code != ExitCode::done, "the agent is done, but the request is not");
 }
 
@@ -190,13 +199,14 @@ void run(std::string_view input) {
   if (options & kHasCheckpoint) test::write_file(rig.folder() / "QORSKVR2.CCK", take_piece(input));
   std::string request;
   expand(input, kHeaderFields, request);
-  const Build build = build_for(reinterpret_cast<RequestHeader*>(request.data())->kind.kind());
+  const auto header = *reinterpret_cast<const RequestHeader*>(request.data());
   if (options & kHasProgramRecord) expand(input, kProgramFields, request);
   while (!input.empty()) expand(input, kEntryFields, request);
   request.resize(request.size() - cut % request.size());
   test::write_file(rig.folder() / "CMF00002.CLI", request);
 
-  check_end(rig, request, work(rig, options & kDoubleByte, build, outcome));
+  const ExitCode code = work(rig, options & kDoubleByte, build_for(header.kind.kind()), outcome);
+  check_end(rig, request, is_closing(header), code);
   // A request may name any target. But no package holds a file of these names, and nothing on the
   // server is a target but its four resources.
   rig.put_back([](auto& path) {
