@@ -139,6 +139,12 @@ struct StateArea {
   Unused<1> unused_195;
   Flag final_status_written;
   Unused<1> unused_197;
+
+  // Also after a failure that was not rolled back.
+  constexpr bool keeps_backup() const {
+    return backup_taken == Answer::yes && backup_discarded != Answer::yes &&
+           restored != Answer::yes;
+  }
 };
 static_assert(sizeof(StateArea) == 198 && offsetof(StateArea, backup_incomplete) == 13 &&
               offsetof(StateArea, result_word) == 90 && offsetof(StateArea, selected) == 104 &&

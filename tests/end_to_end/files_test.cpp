@@ -121,6 +121,23 @@ TEST_F(Files, AFailedEntryRollsTheOthersBack) {
   EXPECT_EQ(files(), before);
 }
 
+TEST_F(Files, WhatASevereFailureLeavesHalfDoneARemovePutsBack) {
+  const Tree before = earlier_version("APP");
+  const std::string id = site.queue("install", {"APP.PKG", R"(D:\APP)", "LIB.PKG", R"(D:\LIB)"});
+  const fs::path change = site.server_folder() / "FILESERV" / "LIB.PKG";
+  std::string bytes = test::read_file(change);
+  bytes.at(bytes.find("new library")) = 'N';  // which only its CRC can tell
+  test::write_file(change, bytes);
+
+  EXPECT_EQ(site.run(), 214);
+  EXPECT_TRUE(site.ended(id).header.state.failed_severely);
+  EXPECT_EQ(site.read(R"(D:\APP\APP.EXE)"), "new program");
+
+  site.queue("remove", {id});
+  EXPECT_EQ(site.run(), 0);
+  EXPECT_EQ(files(), before);
+}
+
 TEST_F(Files, AMissingChangeFileIsRolledBackToo) {
   const std::string id = site.queue("install", {"APP.PKG", R"(D:\APP)", "LIB.PKG", R"(D:\LIB)"});
   const fs::path request = site.requests() / (id + ".CLI");

@@ -148,7 +148,7 @@ WS01     CMF00004  ERR      (malformed)
                             the agent could not work with it: see its LOG/ERROR.DAT
 WS01     CMF00005  waiting  restart ?[2J
 )");
-  EXPECT_THAT(site.ask("remove", {"2"}).output, HasSubstr("did not succeed"));
+  EXPECT_THAT(site.ask("remove", {"2"}).output, HasSubstr("keeps no backup"));
 }
 
 }  // namespace

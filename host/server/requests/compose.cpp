@@ -141,10 +141,10 @@ const Request& install_with_backups(const QueuedRequest& queued) {
     throw std::runtime_error(queued.id + " is no install request: `skvr-server status` lists them");
   }
   const RequestHeader& header = queued.request->header;
-  require(queued.stage != Stage::refused && !header.state.failed,
-          queued.id + " did not succeed: see `skvr-server status` and the workstation's log");
-  require(header.kind.backup_mode != BackupMode::none && !header.kind.discards_backup() &&
-              (queued.stage == Stage::waiting || header.state.backup_taken == Answer::yes),
+  const bool to_come = queued.stage == Stage::waiting && !header.state.failed &&
+                       header.kind.backup_mode != BackupMode::none &&
+                       !header.kind.discards_backup();
+  require(to_come || header.state.keeps_backup(),
           queued.id + " keeps no backup, so there is nothing to go by");
   return *queued.request;
 }
@@ -177,6 +177,8 @@ Request promote_request(const QueuedRequest& trial) {
   const Request& earlier = install_with_backups(trial);
   require(earlier.header.kind.target_side == TargetSide::file_server,
           trial.id + " is no trial install: make one with --trial");
+  require(trial.stage != Stage::refused && !earlier.header.state.failed,
+          trial.id + " did not succeed: remove it, and install it again");
   // A backup would take the place of the list that the move goes by.
   Request request = new_install(earlier.header.name, BackupMode::none);
   for (Entry entry : earlier.entries) {

@@ -63,13 +63,13 @@ std::string alert_words(const AlertArea& area) {
 
 std::string install_result(const RequestHeader& header) {
   const StateArea& state = header.state;
-  const bool backup_stays = state.backup_taken == Answer::yes &&
-                            state.backup_discarded != Answer::yes && state.restored != Answer::yes;
+  const bool backup_stays = state.keeps_backup();
   if (!state.failed) return backup_stays ? "installed; the backup is kept" : "installed; no backup";
   if (state.space == SpaceStatus::not_enough) return "not enough space; nothing was changed";
   if (state.backup_incomplete) return "the backup failed; nothing was changed";
   if (state.restored == Answer::yes) return "rolled back from the backup";
-  return backup_stays ? "not rolled back; the backup is kept" : "not rolled back";
+  return backup_stays ? "not rolled back; `skvr-server remove` puts the backup back"
+                      : "not rolled back";
 }
 
 std::vector<std::string> details(const QueuedRequest& queued) {
