@@ -61,10 +61,7 @@ Pair FileWork::look_up(std::string_view path, Wanted wanted) const {
   const u8 directory = wanted == Wanted::directory ? attribute::kDirectory : 0;
   FindRecord found;
   const Error error = DosFindFirst(path, attribute::kAnyFile | directory, found);
-  if (error == Error::file_not_found || error == Error::path_not_found ||
-      error == Error::no_more_files) {
-    return kNothingFound;
-  }
+  if (pack::is_absent(error)) return kNothingFound;
   if (!failed(error)) DosFindClose();
   if (!failed(error) && (found.attributes & attribute::kDirectory) == directory) return kOk;
   return unexpected("DosFindFirst", path, error);
@@ -118,13 +115,13 @@ Pair RemovePackedDirs(std::string_view packed_file, std::string_view directory) 
   pack::Archive archive;
   if (archive.ReadArchiveDirectory(packed_file)) return kSevere;
   std::set<std::string> trees;
-  std::string listed;
-  for (u32 at = 0; at < archive.header().directories_length; at += u32(listed.size()) + 1) {
-    if (archive.ReadDirectoryName(at, listed)) return kSevere;
+  const auto note_tree = [&](const std::string& listed) {
     const std::size_t start = listed.starts_with('\\') ? 1 : 0;
     const std::string first = listed.substr(start, dbcs::find(listed, '\\', start) - start);
     if (!first.empty()) trees.insert(join_path(directory, first));
-  }
+    return pack::Failure{};
+  };
+  if (archive.for_each_directory(note_tree)) return kSevere;
   for (const std::string& tree : trees) control::RemoveEmptyTree(tree);
   return kOk;
 }

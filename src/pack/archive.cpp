@@ -8,7 +8,6 @@ namespace pack {
 namespace {
 
 constexpr u32 kLargestArea = 0xFFFF;
-constexpr Failure kDamaged{Error::none, Reason::damaged};
 
 machine::Bytes bytes_in(std::string& text) { return std::as_writable_bytes(std::span(text)); }
 
@@ -50,7 +49,8 @@ Failure Archive::close() {
   return failed(error) ? Failure{error, Reason::close_failed} : Failure{};
 }
 
-Failure Archive::unreadable_header() const {
+// A read came short: DOS failed, or else the file ends where it must not.
+Failure Archive::unreadable() const {
   return failed(error()) ? Failure{error(), Reason::file_error} : kDamaged;
 }
 
@@ -59,9 +59,9 @@ Failure Archive::read_header() {
   const u64 trailer_start = file_.size() - sizeof(Trailer);
   Trailer header_start = 0;
   entries_.seek(trailer_start);
-  if (!entries_.read(bytes_of(header_start))) return unreadable_header();
+  if (!entries_.read(bytes_of(header_start))) return unreadable();
   entries_.seek(header_start);
-  if (!entries_.read(bytes_of(header_))) return unreadable_header();
+  if (!entries_.read(bytes_of(header_))) return unreadable();
 
   const bool older = header_.magic == Header::kOlderMagic;
   if (!older && header_.magic != Header::kMagic) return kDamaged;
@@ -71,7 +71,8 @@ Failure Archive::read_header() {
   const u64 target_start = areas_start_ + header_.parameter_table_length + header_.pack_list_length;
   const u64 header_end = u64{header_start} + header_.length;
   const u32 directories = header_.directories_length;
-  if (target_start > file_.size() || header_end + directories > trailer_start) return kDamaged;
+  if (target_start + header_.default_target_length + directories > trailer_start) return kDamaged;
+  // A wrong length of the header shows when the entries are read.
   directories_start_ = older ? header_end : trailer_start - directories;
   entries_start_ = older ? header_end + directories : header_end;
   entries_end_ = older ? trailer_start : directories_start_;
@@ -93,7 +94,7 @@ Failure Archive::read_area(u64 position, u32 length, std::string& area) {
   entries_.seek(position);
   const bool whole = entries_.read(bytes_in(area));
   rewind();
-  return whole ? Failure{} : unreadable_header();
+  return whole ? Failure{} : unreadable();
 }
 
 Failure Archive::read_areas(std::string& parameter_table, std::string& pack_list) {
@@ -135,16 +136,26 @@ Failure Archive::ReadDirectoryName(u32 offset, std::string& path) {
   if (offset >= header_.directories_length) return kDamaged;
   path.resize(std::min<std::size_t>(header_.directories_length - offset, kLongestDirectory + 1));
   directories_.seek(directories_start_ + offset);
-  if (!directories_.read(bytes_in(path))) return {error(), Reason::file_error};
+  if (!directories_.read(bytes_in(path))) return unreadable();
   return settle(path, kLongestDirectory);
 }
 
-Failure Archive::complete_path(const EntryRecord& record, std::string& name) {
-  std::string directory;
-  if (auto failure = ReadDirectoryName(record.directory, directory)) return failure;
-  name.insert(0, directory);
+Failure Archive::for_each_directory(const std::function<Failure(const std::string&)>& act) {
+  std::string path;
+  for (u32 offset = 0; offset < header_.directories_length; offset += u32(path.size()) + 1) {
+    if (auto failure = ReadDirectoryName(offset, path)) return failure;
+    if (auto failure = act(path)) return failure;
+  }
+  return {};
+}
+
+Failure Archive::read_path(const EntryRecord& record, std::string& path) {
+  std::string name;
+  if (auto failure = ReadDirectoryName(record.directory, path)) return failure;
+  if (auto failure = read_name(record, name)) return failure;
+  path += name;
   // Two halves that are harmless alone may still meet in "..".
-  return is_safe_name(name) ? Failure{} : kDamaged;
+  return is_safe_name(path) ? Failure{} : kDamaged;
 }
 
 }  // namespace pack

@@ -5,6 +5,7 @@
 // failed DOS call from the file's end, which has none.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,10 +44,16 @@ class Archive {
   u32 names_read() const { return names_read_; }
   bool names_remain() const { return names_read_ < header_.entry_count; }
   bool bytes_remain() const { return entries_.position() < entries_end_; }
+  // Whether the directories follow the header at once, in the layout that has the entries between.
+  bool is_hollow() const {
+    return header_.magic == Header::kMagic && entries_start_ == entries_end_;
+  }
   // record_unreadable, or damaged.
   Failure read_record(EntryRecord& record);
   // Empty for a directory entry. cut_short, bad_name, or damaged, which an unsafe one is too.
   Failure read_name(const EntryRecord& record, std::string& name);
+  // The name with its directory in front. The failures of read_name and of ReadDirectoryName.
+  Failure read_path(const EntryRecord& record, std::string& path);
   void skip_name(const EntryRecord& record);
   void skip_data(const EntryRecord& record);
   // For reading the data instead, and a block to unpack it into.
@@ -56,13 +63,13 @@ class Archive {
 
   // The path at an offset among the directories. file_error, bad_name, or damaged.
   Failure ReadDirectoryName(u32 offset, std::string& path);
-  // Puts the entry's directory in front of its name.
-  Failure complete_path(const EntryRecord& record, std::string& name);
+  // Ends at the first failure, its own or that of `act`.
+  Failure for_each_directory(const std::function<Failure(const std::string&)>& act);
 
  private:
   Failure read_header();
   Failure read_area(u64 position, u32 length, std::string& area);
-  Failure unreadable_header() const;
+  Failure unreadable() const;
 
   WorkBuffer buffer_;
   std::array<std::byte, 4096> directories_buffer_;

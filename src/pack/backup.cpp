@@ -13,7 +13,7 @@ constexpr std::size_t kListLimit = 64000;
 Failure NextChangeEntry(Archive& change, std::string& path) {
   EntryRecord record;
   if (auto failure = change.read_record(record)) return failure;
-  if (auto failure = change.read_name(record, path)) {
+  if (auto failure = change.read_path(record, path)) {
     if (failure.reason == Reason::cut_short) failure.reason = Reason::file_error;
     return failure;
   }
@@ -22,7 +22,6 @@ Failure NextChangeEntry(Archive& change, std::string& path) {
   if (!changes_a_file && !record.is_directory() && !record.is_stamp()) {
     return {Error::none, Reason::check_failed};
   }
-  if (auto failure = change.complete_path(record, path)) return failure;
   if (path.size() > kLongestPath) return kBadName;
   if (!changes_a_file || dbcs::ends_with_backslash(path)) path.clear();
   return {};

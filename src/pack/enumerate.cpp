@@ -15,6 +15,7 @@ namespace {
 constexpr Failure kNoMoreEntries{Error::none, Reason::no_more_entries};
 constexpr Failure kAnswerFull{Error::none, Reason::answer_full};
 constexpr std::size_t kRoomBesidesPath = 7;
+constexpr std::size_t kLongestRecord = sizeof(EntryRecord) + Archive::kLongestName + 1;
 
 u8 kind_of(const EntryRecord& record) {
   using namespace machine::attribute;
@@ -37,15 +38,17 @@ Failure next_named_entry(Archive& archive, EnumeratedEntry& entry) {
   EntryRecord record;
   do {
     if (auto failure = archive.read_record(record)) return translate(failure);
-    if (auto failure = archive.read_name(record, entry.path)) return translate(failure);
-    archive.skip_data(record);
+    if (record.record_length > kLongestRecord) return {Error::none, Reason::check_failed};
+    if (record.is_directory()) archive.skip_data(record);
   } while (record.is_directory());
   if (!record.is_file() && !record.is_stamp() && !record.is_delete()) {
     return {Error::none, Reason::entry_unreadable};
   }
-  if (archive.header().directories_length > 1) {
-    if (auto failure = archive.complete_path(record, entry.path)) return translate(failure);
-  }
+  const bool only_root = archive.header().directories_length <= 1;
+  const Failure failure =
+      only_root ? archive.read_name(record, entry.path) : archive.read_path(record, entry.path);
+  if (failure) return translate(failure);
+  archive.skip_data(record);
   entry.kind = kind_of(record);
   return entry.path.size() > kLongestPath ? kBadName : Failure{};
 }

@@ -13,6 +13,7 @@ using machine::Error;
 
 constexpr std::size_t kLongestPath = 79;
 constexpr Failure kBadName{Error::name_not_8_3, Reason::bad_name};
+constexpr Failure kDamaged{Error::none, Reason::damaged};
 
 // Where the last part begins: after the last backslash, unless that is the first character.
 std::size_t NameStart(std::string_view path);

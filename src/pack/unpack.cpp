@@ -28,11 +28,10 @@ class Unpacker {
   Unpacker(Archive& archive, std::string base) : archive_(archive), base_(std::move(base)) {}
 
   Failure run() {
-    if (!archive_.bytes_remain()) {
+    if (archive_.is_hollow()) {
       return archive_.names_remain() ? Failure{Error::none, Reason::cut_short} : Failure{};
     }
-    if (auto failure = for_each_directory(&Unpacker::check_length)) return failure;
-    if (auto failure = for_each_directory(&Unpacker::try_to_make)) return failure;
+    if (auto failure = make_listed_directories()) return failure;
     // Only directory entries can follow the last name.
     while (archive_.names_remain() || (some_unmade_ && archive_.bytes_remain())) {
       if (auto failure = UnpackEntry()) return failure;
@@ -41,19 +40,14 @@ class Unpacker {
   }
 
  private:
-  Failure for_each_directory(Failure (Unpacker::*action)(const std::string&)) {
-    std::string directory;
-    const u32 end = archive_.header().directories_length;
-    for (u32 offset = 0; offset < end; offset += u32(directory.size()) + 1) {
-      if (auto failure = archive_.ReadDirectoryName(offset, directory)) return failure;
-      if (auto failure = (this->*action)(base_ + directory)) return failure;
-    }
-    return {};
-  }
-
-  // A first pass, so that a list with one bad path has nothing made for it.
-  Failure check_length(const std::string& path) {
-    return path.size() > kLongestPath ? kBadName : Failure{};
+  Failure make_listed_directories() {
+    if (archive_.header().directories_length == 0) return kDamaged;
+    // Two passes, so that a list with one bad path has nothing made for it.
+    const auto check = [&](const std::string& path) {
+      return base_.size() + path.size() > kLongestPath ? kBadName : Failure{};
+    };
+    if (auto failure = archive_.for_each_directory(check)) return failure;
+    return archive_.for_each_directory([&](const auto& path) { return try_to_make(base_ + path); });
   }
 
   // A backup lists directories that it only deletes from, so one that cannot be made is no failure
@@ -84,8 +78,7 @@ class Unpacker {
     EntryRecord record;
     std::string path;
     if (auto failure = archive_.read_record(record)) return failure;
-    if (auto failure = archive_.read_name(record, path)) return failure;
-    if (auto failure = archive_.complete_path(record, path)) return failure;
+    if (auto failure = archive_.read_path(record, path)) return failure;
     if (record.is_file() || record.is_delete()) {
       return extractor_.ExtractEntryFile(record, base_ + path);
     }

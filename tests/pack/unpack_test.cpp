@@ -56,6 +56,14 @@ TEST_F(Unpack, CarriesOutEveryKindOfEntryInBothLayouts) {
   }
 }
 
+TEST_F(Unpack, WithoutEntriesOnlyTheOlderLayoutMakesItsDirectories) {
+  for (const bool older : {false, true}) {
+    ws.write(kPacked, Handmade{.directories = {R"(VOID\)"}, .older = older}.bytes());
+    EXPECT_EQ(unpack(), kSuccess);
+    EXPECT_EQ(ws.exists(R"(D:\APP\VOID)"), older);
+  }
+}
+
 TEST_F(Unpack, ADamagedFileLeavesTheTargetAsItWas) {
   constexpr std::size_t kEntry = Handmade::kFirstEntry;
   const auto changed = [](std::string file, std::size_t at, const std::string& bytes) {
@@ -75,7 +83,7 @@ TEST_F(Unpack, ADamagedFileLeavesTheTargetAsItWas) {
   } cases[] = {
       {"no trailer", coded.substr(0, coded.size() / 2), 36},
       {"header's magic", changed(stored, 9, le(1)), 36},
-      {"header's length", changed(stored, 1, le(0xFFFFFFFF)), 36},
+      {"header's length", changed(stored, 1, le(0xFFFFFFFF)), 32},
       {"directories' length", changed(stored, 5, le(0xFFFFFFFF)), 36},
       {"pack list's length", changed(stored, 26, le(0xFFFFFFF0)), 36},
       {"directory without an end", changed(stored, stored.size() - 5, "X"), 36},
@@ -84,6 +92,8 @@ TEST_F(Unpack, ADamagedFileLeavesTheTargetAsItWas) {
       {"record too short", changed(stored, kEntry, le(61, 2)), 36},
       {"name without an end", changed(stored, kEntry + 66, "X"), 36},
       {"name past the end", changed(stored, kEntry, le(5000, 2)), 33},
+      {"both", changed(changed(stored, kEntry, le(5000, 2)), kEntry + 54, le(1)), 36},
+      {"no directories", Handmade{.directories = {}, .older = true}.bytes(), 36},
       {"no entries at all", changed(Handmade().bytes(), 17, le(1)), 33},
       {"a record is missing", two, 32},
       {"stream B", changed(stored, kEntry + 67, "X"), 27},
