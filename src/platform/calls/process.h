@@ -70,8 +70,8 @@ Error DosSetSigHandler(machine::Handler handler, Signal signal);
 // Stops DOS from prompting at a critical error; invalid_parameter for a flag above 3.
 Error DosError(u16 flag);
 
-// Tidies the screen, closes the buffered files, runs the exit routines and ends the program.
-// Destructors do not run.
+// Tidies the screen, runs the exit routines and ends the program. Destructors do not run, and need
+// not: nothing written is held back, and DOS closes the files.
 [[noreturn]] void DosExit(u16 code);
 
 }  // namespace platform

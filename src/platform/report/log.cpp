@@ -6,7 +6,7 @@
 #include "platform/report/message_file.h"
 #include "platform/report/time_stamp.h"
 #include "platform/runtime/directory.h"
-#include "platform/runtime/file.h"
+#include "platform/runtime/file_handle.h"
 #include "platform/runtime/text.h"
 
 namespace platform {
@@ -71,17 +71,25 @@ Result<std::string> RestartFullLog(std::string_view log, std::string_view messag
   return restart_banner(message_file);
 }
 
+Result<FileHandle> open_at_end(std::string_view log) {
+  Result<FileHandle> file = FileHandle::open(log, machine::open_mode::kReadWrite);
+  if (file.error() == Error::file_not_found) return FileHandle::create(log);
+  if (!file) return file;
+  if (const Result<u32> end = file->seek(0, Origin::end); !end) return end.error();
+  return file;
+}
+
 // The record is written in one piece: on a server's drive each write is a round trip.
 Error append(std::string_view log, std::string_view record) {
   const Error cleared = DosSetFileMode(log, 0);
   if (failed(cleared) && cleared != Error::file_not_found) return cleared;
 
-  Result<File> file = File::open(log, File::Mode::append);
+  Result<FileHandle> file = open_at_end(log);
   if (!file) return kLogNotWritten;
-  file->write(record);
-  const Error error = file->close();
+  const Error written = file->write(machine::as_bytes(record));
+  const Error closed = file->close();
   DosSetFileMode(log, machine::attribute::kReadOnly);
-  return error;
+  return failed(written) ? written : closed;
 }
 
 }  // namespace

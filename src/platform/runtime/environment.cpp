@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/calls/process.h"
-#include "platform/runtime/file.h"
 
 namespace platform {
 namespace {
@@ -55,18 +54,13 @@ void at_exit(ExitRoutine routine) {
   }
 }
 
-void run_exit_routines() {
+void exit_program(int code) {
+  // A routine leaves the list before it runs, so a break key in the middle of it does no harm.
   while (!exit_routines.empty()) {
     const ExitRoutine routine = exit_routines.back();
     exit_routines.pop_back();
     routine();
   }
-}
-
-void exit_program(int code) {
-  // The files first: some may lie on a drive that an exit routine takes away.
-  File::close_all();
-  run_exit_routines();
   for (;;) {
     machine::Registers r{.ax = function(machine::Function::exit, u8(code))};
     machine::call_dos(r);

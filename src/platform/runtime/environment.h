@@ -27,9 +27,7 @@ ProgramPath locate_program_path();
 // DosExit runs the routines, the latest first. One that is on the list already is not added again.
 using ExitRoutine = void (*)();
 void at_exit(ExitRoutine routine);
-// Runs the list and empties it.
-void run_exit_routines();
-// Closes the buffered files, runs the exit routines and ends the program; the screen is left alone.
+// Runs the exit routines and ends the program; the screen is left alone.
 [[noreturn]] void exit_program(int code);
 
 }  // namespace platform

@@ -113,12 +113,13 @@ bool pass_added_lines(File& file) {
 
 // Copies the remaining lines to a new file. Answers the complaint when that is not whole.
 std::optional<string> copy_rest(File& from, const string& source, const string& target) {
-  auto to = File::open(target, File::Mode::create);
+  auto to = FileHandle::create(target);
   if (!to) return opening_failed(to.error(), target);
   string statement;
   while (const auto line = from.read_line(kLongestLine)) {
     statement = *line;
-    if (!to->write_text(statement) || !to->flush()) break;
+    const Error error = to->write(machine::as_bytes(platform::with_dos_line_ends(statement)));
+    if (failed(error)) return writing_failed(error, target, statement);
   }
   if (const Error error = to->close(); failed(error)) {
     return writing_failed(error, target, statement);

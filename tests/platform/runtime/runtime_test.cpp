@@ -1,5 +1,3 @@
-#include <random>
-
 #include "platform/runtime/directory.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/text.h"
@@ -11,64 +9,26 @@ namespace {
 using machine::Function;
 using RunTime = test::ProgramTest;
 
-TEST_F(RunTime, AFileBehavesLikeAStringWhateverItsBuffer) {
-  for (const std::size_t buffer_size : {1, 16, 4096}) {
-    std::mt19937 random(buffer_size);
-    auto file = File::open("F", File::Mode::create, buffer_size);
-    std::string model;
-    std::size_t position = 0;
-    for (int step = 0; step < 3000; ++step) {
-      std::string piece(random() % 40, char(step));
-      const auto choice = random() % 20;
-      if (choice < 8) {
-        ASSERT_TRUE(file->write(piece));
-        model.replace(position, piece.size(), piece);
-        position += piece.size();
-      } else if (choice < 14) {
-        const std::string expected = model.substr(position, piece.size());
-        piece.resize(file->read(std::as_writable_bytes(std::span(piece))));
-        ASSERT_EQ(piece, expected) << step;
-        position += piece.size();
-      } else if (choice < 18) {
-        position = random() % (model.size() + 1);
-        ASSERT_TRUE(file->seek(u32(position)));
-      } else if (choice == 18) {
-        ASSERT_EQ(file->size().value_or(0), model.size());
-      } else {
-        ASSERT_TRUE(file->truncate());
-        model.resize(position);
-      }
-      ASSERT_EQ(file->tell(), position);
-    }
-    EXPECT_EQ(file->close(), Error::none);
-    EXPECT_EQ(ws.read(R"(C:\F)"), model);
-  }
-}
-
-TEST_F(RunTime, ReadsAndAppendsText) {
-  File::open("F", File::Mode::append)->write("one\r\n\nt\rwo\r\nlonger");
-  File::open("F", File::Mode::append)->write_text("!\nend\x1Ahidden");
-  auto file = File::open("F", File::Mode::read, 4);
+TEST_F(RunTime, ReadsTextInLinesAndPieces) {
+  ws.write(R"(C:\F)", "one\r\n\nt\rwo\r\nlonger!\r\nend\x1Ahidden");
+  auto file = File::open("F");
   std::vector<std::string> lines;
   while (const auto line = file->read_line(5)) lines.push_back(*line);
   EXPECT_THAT(lines, testing::ElementsAre("one\n", "\n", "t\rwo\n", "longe", "r!\n", "end"));
-  EXPECT_TRUE(file->at_end());
+  EXPECT_EQ(file->error(), Error::none);
 }
 
-TEST_F(RunTime, TheFirstErrorSticksUntilTheFileIsClosed) {
-  auto full = File::open("E:F", File::Mode::create);
-  EXPECT_TRUE(full->write(std::string(kSmallDrive, 'x')));
-  EXPECT_TRUE(full->write("only buffered"));
-  EXPECT_EQ(full->close(), Error::disk_full);
-
-  auto file = File::open("E:F", File::Mode::update);
+TEST_F(RunTime, ALineMaySpanTwoReadsAndAFailedReadIsNoEnd) {
+  const std::string line(4095, 'x');
+  ws.write(R"(C:\F)", line + "\r\n" + line + "\r\n");
+  auto file = File::open("F");
+  EXPECT_EQ(file->read_line(), line + '\n');
   {
-    const test::Hook fault = failing(Function::read, Error::read_fault, 1);
+    const test::Hook fault = failing(Function::read, Error::read_fault);
     EXPECT_EQ(file->read_line(), std::nullopt);
   }
-  EXPECT_FALSE(file->at_end());
-  EXPECT_FALSE(file->write("x"));
-  EXPECT_EQ(file->close(), Error::read_fault);
+  EXPECT_EQ(file->read_line(), std::nullopt);
+  EXPECT_EQ(file->error(), Error::read_fault);
 }
 
 TEST_F(RunTime, SearchesNestAndRunToTheirEnd) {
