@@ -117,6 +117,10 @@ TEST_F(BlockServices, AShortWriteIsAFullDisk) {
   EXPECT_EQ(file.write(file.handle, as_bytes(much)), kOk);
   EXPECT_EQ(file.write(file.handle, as_bytes(much)), kExhausted);
   EXPECT_EQ(file.result.error(), Error::disk_full);
+
+  file.close(file.handle);
+  EXPECT_EQ(file.write(file.handle, as_bytes("abc")), kBadParameter);
+  EXPECT_EQ(file.count, 3) << "the record of a failed write shows how much was asked";
 }
 
 TEST_F(BlockServices, ASearchForDirectoriesPassesOverTheDots) {

@@ -104,6 +104,15 @@ TEST_F(Reports, AnErrorRecordIsTheSameInBothLogs) {
   EXPECT_EQ(station.read(kRemoteErrors), expected);
 }
 
+TEST_F(Reports, ADumpShowsDoubleByteCharactersButNothingThatEndsALine) {
+  station.config.country = 81;
+  start();
+  const Piece data = machine::as_bytes("\x88\x01\x88\n\xA0");
+  post_error(RecordCode::block, {data});
+  EXPECT_THAT(station.read(station.kErrorLog),
+              testing::HasSubstr("0004\x88\x01..\r\na0" + std::string(49, ' ') + ".\r\n\r\x06\x06"));
+}
+
 TEST_F(Reports, RecordsKeepTheirWidthsAndTheirLimit) {
   LogError(R"(src\qxlcccas.c)", "MoveTrialProduct", "malloc", "text", {{20, 0}, 8});
   const Piece word = Piece::value(9);

@@ -63,7 +63,7 @@ Triple write_file(FileBlock& block, u16 asked) {
   if (block.commit > FileBlock::Commit::no || asked > block.data.size()) return kBadParameter;
   std::size_t written = 0;
   Error error = DosWrite(block.handle, block.data.first(asked), written);
-  block.count = u16(written);
+  block.count = failed(error) ? asked : u16(written);
   if (!failed(error) && block.commit == FileBlock::Commit::yes) error = DosBufReset(block.handle);
   return outcome(error);
 }

@@ -88,10 +88,10 @@ std::string header(const ErrorReport& report, std::string_view message_file) {
 
 // The data with a dot for each byte that cannot be shown.
 std::string printable(std::string data) {
-  constexpr u8 kFirstTrailByte =
-      0x40;  // what follows a lead byte in binary data may be a line feed
+  // In binary data anything may follow a lead byte. These would end a line or the whole text.
+  constexpr std::string_view kEnding{"\0\r\n\x1A", 4};
   for (std::size_t i = 0; i < data.size(); ++i) {
-    if (dbcs::is_lead_byte(data[i]) && u8(data[i + 1]) >= kFirstTrailByte) {
+    if (dbcs::is_lead_byte(data[i]) && kEnding.find(data[i + 1]) == dbcs::npos) {
       ++i;
     } else if (u8(data[i]) < ' ' || u8(data[i]) > '~') {
       data[i] = '.';

@@ -60,6 +60,9 @@ std::string hex_digits(u8 byte);
 
 // A stretch of an error record's data. An empty one ends the record.
 struct Piece {
+  static constexpr u16 kModuleWidth = sizeof(ModuleName);
+  static constexpr u16 kActionWidth = 16;
+
   Piece() = default;
   Piece(machine::ConstBytes data) : bytes(machine::as_text(data)) {}
   Piece(machine::Bytes data) : bytes(machine::as_text(data)) {}
@@ -72,8 +75,8 @@ struct Piece {
     piece.bytes.resize(width, pad);
     return piece;
   }
-  static Piece module(std::string_view name) { return field(name, 8); }
-  static Piece action(std::string_view name) { return field(name, 16); }
+  static Piece module(std::string_view name) { return field(name, kModuleWidth); }
+  static Piece action(std::string_view name) { return field(name, kActionWidth); }
   static Piece value(machine::le16 word) { return machine::bytes_of(word); }
 
   std::string bytes;

@@ -36,9 +36,11 @@ Pair post_record(RecordCode code, Piece module, Piece action, Triple values, Pie
                            std::move(text), std::move(dump)});
 }
 
-// As far as its NUL, and without splitting a character.
-Piece terminated_field(std::string_view text, std::size_t width) {
-  return Piece::field(dbcs::cut(text.substr(0, text.find('\0')), width), width, '\0');
+// Padded with NUL. Where the width would cut a character in two, a blank stays in its place.
+Piece terminated_field(std::string_view text, u16 width) {
+  Piece field = Piece::field("", width);
+  _MC_STRNCPY(field.bytes.data(), std::string(text).c_str(), width);
+  return field;
 }
 
 }  // namespace
@@ -67,9 +69,10 @@ Pair LogMessage(Message message, std::string_view parts) { return post(message, 
 
 Pair LogError(std::string_view source, std::string_view module, std::string_view action,
               std::string_view text, Triple values) {
+  constexpr u16 kTextWidth = 260;
   set_component(dbcs::to_upper(GetBaseName(source)));
-  return post_record(RecordCode::standard, terminated_field(module, 8),
-                     terminated_field(action, 16), values, terminated_field(text, 260));
+  return post_record(RecordCode::standard, terminated_field(module, Piece::kModuleWidth),
+                     terminated_field(action, Piece::kActionWidth), values, terminated_field(text, kTextWidth));
 }
 
 Pair ShowPopup(u16 seconds, Message message, std::string_view parts) {
