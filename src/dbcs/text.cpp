@@ -24,7 +24,7 @@ std::size_t last_where(std::string_view text, Predicate matches) {
 }
 
 // Reads a text byte by byte, with its letters in lower case.
-class Folder {
+class CaseFolder {
  public:
   u8 operator()(char byte) {
     const bool is_trail = after_lead_;
@@ -86,8 +86,8 @@ std::string to_upper(std::string_view text) {
 }
 
 int compare_ignoring_case(std::string_view left, std::string_view right) {
-  Folder fold_left;
-  Folder fold_right;
+  CaseFolder fold_left;
+  CaseFolder fold_right;
   for (std::size_t i = 0; i < left.size() && i < right.size(); ++i) {
     const u8 a = fold_left(left[i]);
     const u8 b = fold_right(right[i]);

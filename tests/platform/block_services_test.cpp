@@ -31,7 +31,7 @@ class BlockServices : public testing::Test {
 
 TEST_F(BlockServices, AFileIsAppendedToReadCopiedAndDeleted) {
   ASSERT_EQ(file.open(R"(C:\DATA\OLD.TXT)", {.access = Access::append}), kOk);
-  EXPECT_EQ(file.opened, FileBlock::Opened::for_writing);
+  EXPECT_EQ(file.opened, FileBlock::Opened::opened_for_writing);
   EXPECT_EQ(file.mode.access, Access::write);
   EXPECT_EQ(file.write(file.handle, as_bytes("abc")), kOk);
   EXPECT_EQ(file.close(file.handle), kOk);

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "platform/config/settings_file.h"
 #include "platform/report/report.h"
 #include "support/agent_workstation.h"
 
@@ -121,6 +122,24 @@ TEST(Configuration, EachErrorOfTheFileHasItsMessageAndKeepsWhatCameBefore) {
     EXPECT_THAT(station.messages(), ElementsAre(Message{row.message}));
     EXPECT_THAT(station.message_texts(), ElementsAre(HasSubstr(row.insert)));
   }
+}
+
+TEST(Configuration, AKeyWithTwoValuesNeedsBoth) {
+  constexpr SettingKey kKeys[] = {{"Log",
+                                   {"%file", &CUST_TBL::message_log},
+                                   {{"%rtld", nullptr, &CUST_TBL::attach_timeout, 0, 9}}}};
+  AgentWorkstation station;
+  station.start();
+  CUST_TBL record;
+  const auto complaint_about = [&](const char* line) {
+    station.write(station.kSettings, line);
+    return read_settings(station.kSettings, record, kKeys).value_or(ConfigError{}).message;
+  };
+  EXPECT_EQ(complaint_about(R"(log = c:\a , 7)"), Message{});
+  EXPECT_EQ(record.message_log, R"(C:\A)");
+  EXPECT_EQ(record.attach_timeout, 7);
+  EXPECT_EQ(complaint_about(R"(log = c:\a)"), Message::config_not_a_number);
+  EXPECT_EQ(complaint_about(R"(log = c:\a, 7, 8)"), Message::config_syntax_error);
 }
 
 TEST(Configuration, AnErrorOfTheFileIsToldOnceButATooLongPathEveryTime) {

@@ -109,8 +109,9 @@ TEST_F(Reports, ADumpShowsDoubleByteCharactersButNothingThatEndsALine) {
   start();
   const Piece data = machine::as_bytes("\x88\x01\x88\n\xA0");
   post_error(RecordCode::block, {data});
-  EXPECT_THAT(station.read(station.kErrorLog),
-              testing::HasSubstr("0004\x88\x01..\r\na0" + std::string(49, ' ') + ".\r\n\r\x06\x06"));
+  EXPECT_THAT(
+      station.read(station.kErrorLog),
+      testing::HasSubstr("0004\x88\x01..\r\na0" + std::string(49, ' ') + ".\r\n\r\x06\x06"));
 }
 
 TEST_F(Reports, RecordsKeepTheirWidthsAndTheirLimit) {

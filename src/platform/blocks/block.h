@@ -5,7 +5,8 @@
 // operators know from ERROR.DAT, with pointers as zero.
 //
 // Every block service clears the result, answers kWrongBlock to a block that does not carry the
-// right identifier, and by itself writes an error record for any primary above 8.
+// right identifier, and by itself writes an error record for any primary above 8. The one exception
+// is in config/configuration.h.
 #pragma once
 
 #include <string_view>

@@ -3,79 +3,82 @@
 namespace platform {
 namespace {
 
+using machine::Error;
+
 struct Mapping {
-  u16 error;
+  Error error;
   Pair pair;
 };
 
-// The numbers are those of the call layer's interface, many of which DOS never answers.
 // clang-format off
 constexpr Mapping kMappings[] = {
-    {  1, kBadParameter},     // invalid function
-    {  2, kNotFound},
-    {  3, kPathNotFound},
-    {  4, kLimitReached},     // too many open files
-    {  5, kAccessDenied},
-    {  6, kBadParameter},     // invalid handle
-    {  7, kMemoryDestroyed},
-    {  8, kExhausted},        // not enough memory
-    { 11, kBadParameter},     // bad format
-    { 12, kAccessDenied},     // invalid access
-    { 13, kBadParameter},     // invalid data
-    { 15, kBadParameter},     // invalid drive
-    { 17, kBadParameter},     // not the same device
-    { 18, kNotFound},         // no more files
-    { 19, kAccessDenied},     // write-protected
-    { 21, kNotReady},
-    { 27, kNotReady},         // sector not found
-    { 32, kAccessDenied},     // sharing violation
-    { 33, kAccessDenied},     // lock violation
-    { 36, kExhausted},        // sharing buffer full
-    { 53, kNetworkError},
-    { 65, kNetworkError},
-    { 82, kLimitReached},     // cannot make a directory entry
-    { 87, kBadParameter},
-    {100, kLimitReached},
-    {101, kAccessDenied},
-    {102, kAccessDenied},
-    {103, kLimitReached},
-    {105, kAccessDenied},
-    {108, kAccessDenied},     // drive locked
-    {111, kExhausted},        // buffer too small
-    {112, kExhausted},        // disk full
-    {121, kTimedOut},
-    {123, kBadParameter},     // invalid name
-    {127, kNotFound},
-    {152, kLimitReached},
-    {180, kBadParameter},
-    {182, kBadParameter},
-    {183, kAlreadyExists},
-    {186, kBadParameter},
-    {187, kNotFound},
-    {188, kBadParameter},
-    {189, kBadParameter},
-    {190, kBadParameter},
-    {192, kAccessConflict},
-    {193, kAccessConflict},
-    {194, kExhausted},
-    {195, kBadParameter},
-    {196, kExhausted},
-    {198, kBadParameter},
-    {199, kExhausted},
-    {206, kBadParameter},     // name not in 8.3 form
-    {303, kBadParameter},
-    {304, kBadParameter},
-    {307, kBadParameter},
-    {308, kBadParameter},
-    {309, kBadParameter},
+    {Error::invalid_function,        kBadParameter},
+    {Error::file_not_found,          kNotFound},
+    {Error::path_not_found,          kPathNotFound},
+    {Error::too_many_open_files,     kLimitReached},
+    {Error::access_denied,           kAccessDenied},
+    {Error::invalid_handle,          kBadParameter},
+    {Error::memory_blocks_destroyed, kMemoryDestroyed},
+    {Error::not_enough_memory,       kExhausted},
+    {Error::bad_format,              kBadParameter},
+    {Error::invalid_access,          kAccessDenied},
+    {Error::invalid_data,            kBadParameter},
+    {Error::invalid_drive,           kBadParameter},
+    {Error::not_same_device,         kBadParameter},
+    {Error::no_more_files,           kNotFound},
+    {Error::write_protected,         kAccessDenied},
+    {Error::not_ready,               kNotReady},
+    {Error::sector_not_found,        kNotReady},
+    {Error::sharing_violation,       kAccessDenied},
+    {Error::lock_violation,          kAccessDenied},
+    {Error::sharing_buffer_full,     kExhausted},
+    {Error::network_path_not_found,  kNetworkError},
+    {Error::network_access_denied,   kNetworkError},
+    {Error::cannot_make,             kLimitReached},
+    {Error::invalid_parameter,       kBadParameter},
+    {Error::drive_locked,            kAccessDenied},
+    {Error::buffer_too_small,        kExhausted},
+    {Error::disk_full,               kExhausted},
+    {Error::invalid_name,            kBadParameter},
+    {Error::name_not_8_3,            kBadParameter},
+
+    // Numbers of the call layer's interface that none of its calls answers under DOS.
+    {Error{100}, kLimitReached},
+    {Error{101}, kAccessDenied},
+    {Error{102}, kAccessDenied},
+    {Error{103}, kLimitReached},
+    {Error{105}, kAccessDenied},
+    {Error{121}, kTimedOut},
+    {Error{127}, kNotFound},
+    {Error{152}, kLimitReached},
+    {Error{180}, kBadParameter},
+    {Error{182}, kBadParameter},
+    {Error{183}, kAlreadyExists},
+    {Error{186}, kBadParameter},
+    {Error{187}, kNotFound},
+    {Error{188}, kBadParameter},
+    {Error{189}, kBadParameter},
+    {Error{190}, kBadParameter},
+    {Error{192}, kAccessConflict},
+    {Error{193}, kAccessConflict},
+    {Error{194}, kExhausted},
+    {Error{195}, kBadParameter},
+    {Error{196}, kExhausted},
+    {Error{198}, kBadParameter},
+    {Error{199}, kExhausted},
+    {Error{303}, kBadParameter},
+    {Error{304}, kBadParameter},
+    {Error{307}, kBadParameter},
+    {Error{308}, kBadParameter},
+    {Error{309}, kBadParameter},
 };
 // clang-format on
 
 }  // namespace
 
-Pair QXLCSPER(machine::Error error) {
+Pair QXLCSPER(Error error) {
   for (const Mapping& row : kMappings) {
-    if (row.error == u16(error)) return row.pair;
+    if (row.error == error) return row.pair;
   }
   return kUnmappedError;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/blocks/block.h"
+#include "platform/calls/files.h"
 
 namespace platform {
 
@@ -18,10 +19,11 @@ struct FileBlock : ServiceBlock {
   enum class IfMissing : u16 { fail, create };
   enum class Sharing : u16 { deny_all = 1, deny_write, deny_read, deny_none };
   enum class Access : u16 { read, write, read_write, append };
-  enum class Opened : u16 { no, for_reading, created, for_writing };
   enum class From : u16 { start, here, end };
   enum class Commit : u16 { yes, no };
   enum class Search : u16 { files, directories };
+
+  using Opened = OpenOutcome;
 
   struct OpenMode {
     u32 size = 0;  // DOS has no use for it
@@ -53,7 +55,7 @@ struct FileBlock : ServiceBlock {
   std::string target;
   std::string found_name;
   OpenMode mode{.if_exists = {}, .sharing = {}};
-  Opened opened = Opened::no;
+  Opened opened = Opened::none;
   u16 copy_option = 0;    // 0 to 2, all alike
   u16 delete_option = 0;  // 0 to 2, all alike
   u16 handle = 0;

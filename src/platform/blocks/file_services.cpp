@@ -29,11 +29,10 @@ Triple open_file(FileBlock& block) {
   const bool append = mode.access == FileBlock::Access::append;
   if (append) mode.access = FileBlock::Access::write;
 
+  // The fields are the halves of an open action and of an open mode.
   const u16 action = u16(mode.if_missing) << 4 | u16(mode.if_exists);
   const u16 dos_mode = machine::open_mode::kNoInherit | u16(mode.sharing) << 4 | u16(mode.access);
-  OpenOutcome opened = OpenOutcome::none;
-  Error error = DosOpen(block.name, block.handle, opened, 0, action, dos_mode);
-  block.opened = FileBlock::Opened(opened);
+  Error error = DosOpen(block.name, block.handle, block.opened, 0, action, dos_mode);
   if (is_conflict(error) || error == Error::invalid_access) return {kAccessConflict, error};
 
   if (!failed(error) && append) {
@@ -172,14 +171,14 @@ Pair FileBlock::find(std::string_view pattern, Search kind) {
 
 Pair FileBlock::remove(std::string_view path) {
   name = path;
-  delete_option = 2;  // it makes no difference, but error records show it
+  delete_option = kLastOption;  // it makes no difference, but error records show it
   return run(QXLCSPFD, *this);
 }
 
 Pair FileBlock::copy(std::string_view from, std::string_view to) {
   name = from;
   target = to;
-  copy_option = 1;
+  copy_option = platform::copy_option::kReplace;
   return run(QXLCSPFE, *this);
 }
 

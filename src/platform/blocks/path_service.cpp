@@ -9,17 +9,14 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kPathLimit = 260;  // no path reaches it
-constexpr std::size_t kNameSize = 8;
-constexpr std::size_t kExtensionSize = 3;
-constexpr std::size_t kDriveSize = 2;
-constexpr u16 kNoName = 1;  // as the auxiliary word
+constexpr u16 kNoName = 1;               // as the auxiliary word
 
 Triple split_path(PathBlock& block) {
   const Result<std::string> path = canonical_name(block.full_path);
   if (!path) return {kBadParameter, path.error()};
 
   const std::string_view whole = *path;
-  const std::string_view file = whole.substr(dbcs::find_last(whole, '\\') + 1);
+  const std::string_view file = last_part(whole);
   const std::size_t dot = dbcs::find_last(file, '.');
   block.drive = (*path)[0];
   block.directory.fill(parent_path(whole));
@@ -37,24 +34,22 @@ bool append(std::string& path, char separator, std::string_view part) {
 }
 
 char drive_for(const PathBlock& block) {
-  const auto is_letter = [](char drive) { return drive_number(drive) <= drive_number('Z'); };
   const std::string_view directory = block.directory.view();
-  if (is_letter(block.drive)) return drive_letter(drive_number(block.drive));
+  if (is_drive_letter(block.drive)) return drive_letter(drive_number(block.drive));
   return has_drive(directory) ? drive_letter(drive_number(directory[0])) : current_drive();
 }
 
 // Leaves the block's directory in `path`, fully qualified and without a backslash at its end.
 Triple qualify_directory(const PathBlock& block, std::string& path) {
   path = {drive_for(block), ':'};
-  std::string_view directory = block.directory.view();
-  if (has_drive(directory)) directory.remove_prefix(kDriveSize);
+  std::string_view directory = without_drive(block.directory.view());
 
   if (directory.starts_with('\\')) {
     directory.remove_prefix(1);
   } else {
     const Result<std::string> current = current_directory(path[0]);
     if (!current) return {kBadParameter, current.error()};
-    if (!append(path, '\\', std::string_view(*current).substr(kDriveSize + 1))) return kExhausted;
+    if (!append(path, '\\', std::string_view(*current).substr(kRootSize))) return kExhausted;
   }
   if (!append(path, '\\', directory)) return kExhausted;
   if (path.size() == kDriveSize) return kOk;
@@ -100,8 +95,8 @@ void cut_at_blank(machine::Text<N>& field, std::size_t size) {
 void QXLCRPGA(PathBlock& block) { serve(block, "QXLCRPGA", work_on_path); }
 
 void QXLCRPGA_padded(PathBlock& block) {
-  cut_at_blank(block.name, kNameSize);
-  cut_at_blank(block.extension, kExtensionSize);
+  cut_at_blank(block.name, path_limit::kName);
+  cut_at_blank(block.extension, path_limit::kExtension);
   QXLCRPGA(block);
 }
 

@@ -13,8 +13,6 @@ using machine::word;
 using machine::bios::Keyboard;
 using machine::bios::Video;
 
-constexpr u16 kColumns = 80;
-constexpr u16 kLastStandardRow = 24;
 constexpr u8 kNormalAttribute = 0x07;
 constexpr u16 kExitRow = 23;
 
@@ -64,10 +62,10 @@ void scroll(Video direction, Window window, i16 lines, u8 attribute) {
   const u16 last_row = machine::at<u8>(machine::bios::kLastScreenRow);
   u16 count = 0;  // to the BIOS, none means all
   if (lines == kWholeScreen) {
-    window = {0, 0, last_row, kColumns};
+    window = {0, 0, last_row, kScreenColumns};
   } else {
     window.bottom = std::min(window.bottom, last_row);
-    window.right = std::min<u16>(window.right, kColumns - 1);
+    window.right = std::min<u16>(window.right, kScreenColumns - 1);
     if (window.top > window.bottom || window.left > window.right) return;
     count = std::min<u16>(lines, window.bottom - window.top + 1);
   }
@@ -110,7 +108,7 @@ void VioWrtCharStrAtt(std::string_view text, ScreenPosition start, u8 attribute)
 
 void VioWrtNAttr(u8 attribute, u16 count, ScreenPosition start) {
   const Page page;
-  for (u16 row = start.row; row <= kLastStandardRow; ++row) {
+  for (u16 row = start.row; row < kScreenRows; ++row) {
     for (u16 column = start.column; column < page.columns(); ++column) {
       if (count-- == 0) return;
       page.move_to({row, column});
@@ -121,7 +119,7 @@ void VioWrtNAttr(u8 attribute, u16 count, ScreenPosition start) {
 
 void tidy_screen() {
   const Page page;
-  page.move_to({kExitRow, kColumns - 1});
+  page.move_to({kExitRow, kScreenColumns - 1});
   page.write(' ', kNormalAttribute);
   page.move_to({kExitRow, 0});
   video(Video::set_cursor_shape, {.cx = kExitCursor});

@@ -8,6 +8,9 @@
 
 namespace platform {
 
+constexpr u16 kScreenColumns = 80;
+constexpr u16 kScreenRows = 25;  // in the standard text mode
+
 struct ScreenPosition {
   u16 row = 0;
   u16 column = 0;

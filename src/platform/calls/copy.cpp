@@ -12,7 +12,7 @@ using copy_option::kAppend;
 using copy_option::kNewOnly;
 using copy_option::kReplace;
 
-constexpr std::size_t kLongestPath = 67;
+constexpr std::size_t kLongestCopyPath = 67;
 constexpr std::size_t kStreamPiece = 4096;
 
 // Whether `target` is `source` or lies below it, however the two are spelt. Copying there would
@@ -114,7 +114,8 @@ Error check_target(const Entry& source, const Entry& target, u16 option) {
 
 Error DosCopy(std::string_view source, std::string_view target, u16 option, u32 reserved) {
   if (reserved != 0 || option > (kReplace | kAppend)) return Error::invalid_parameter;
-  if (source.size() > kLongestPath || target.size() > kLongestPath) return Error::name_not_8_3;
+  if (source.size() > kLongestCopyPath || target.size() > kLongestCopyPath)
+    return Error::name_not_8_3;
   const auto from = FindStat(source);
   if (!from) return Error::path_not_found;
   const auto to = FindStat(target);
@@ -123,7 +124,7 @@ Error DosCopy(std::string_view source, std::string_view target, u16 option, u32 
   }
 
   std::string path(target);
-  const bool is_bare_drive = has_drive(target) && target.size() == 2;
+  const bool is_bare_drive = has_drive(target) && target.size() == kDriveSize;
   const bool ends_in_separator = !target.empty() && last_part(target).empty();
   if (is_bare_drive || (!from->is_directory() && ends_in_separator)) {
     path += last_part(source);

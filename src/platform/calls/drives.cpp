@@ -23,7 +23,7 @@ Result<Registers> ask_driver(Ioctl question, char letter) {
 
 Error DosQFSInfo(u16 drive, Allocation& allocation, u16 level) {
   if (level != kStandardLevel) return Error::invalid_level;
-  if (drive > 0xFF) return Error::invalid_drive;
+  if (drive > kNoDriveNumber) return Error::invalid_drive;
   Registers r{.ax = function(Function::free_space), .dx = drive};
   if (const Error error = dos(r); failed(error)) return error;
   allocation = {
@@ -90,6 +90,10 @@ std::optional<char> boot_drive() {
   const u8 drive = machine::low(r.dx);
   if (drive == 0 || drive > drive_number('Z')) return std::nullopt;
   return drive_letter(drive);
+}
+
+std::string on_boot_drive(std::string_view name) {
+  return std::string{boot_drive().value_or('C'), ':', '\\'}.append(name);
 }
 
 u16 equipment_word() {

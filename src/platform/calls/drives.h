@@ -7,11 +7,14 @@
 
 namespace platform {
 
-// A letter may be in either case; any other character gives a number that no drive has.
+constexpr u16 kNoDriveNumber = 0xFF;  // the highest that DOS can be asked about
+
+// A letter may be in either case; any other character gives kNoDriveNumber.
 constexpr u16 drive_number(char letter) {
   if (letter >= 'a' && letter <= 'z') return u16(letter - 'a' + 1);
-  return letter >= 'A' && letter <= 'Z' ? u16(letter - 'A' + 1) : 0xFF;
+  return letter >= 'A' && letter <= 'Z' ? u16(letter - 'A' + 1) : kNoDriveNumber;
 }
+constexpr bool is_drive_letter(char letter) { return drive_number(letter) != kNoDriveNumber; }
 constexpr char drive_letter(u16 number) { return char('A' + number - 1); }
 
 struct Allocation {
@@ -39,6 +42,8 @@ Result<bool> drive_is_fixed(char letter);
 
 // The letter of the drive that DOS started from. Before version 4 DOS cannot tell.
 std::optional<char> boot_drive();
+// The path of a file in that drive's root. A DOS that cannot tell is taken to have started from C:.
+std::string on_boot_drive(std::string_view name);
 // The BIOS's list of the hardware; see machine/bios.h.
 u16 equipment_word();
 

@@ -43,14 +43,25 @@ struct FindRecord : FileStatus {
   std::string name;
 };
 
+// The limits of a DOS path.
+namespace path_limit {
+constexpr std::size_t kName = 8;
+constexpr std::size_t kExtension = 3;
+constexpr std::size_t kDirectories = 64;
+constexpr std::size_t kWhole = 79;
+}  // namespace path_limit
+
 enum class NameForm { good, bad };
 // Good when each part has at most eight bytes and each extension three. The characters themselves
 // are not looked at.
 NameForm CheckName83(std::string_view path);
+// Whether the path holds a wildcard, one of ;,=+/"[]|<> or a colon behind its first backslash.
+bool has_forbidden_character(std::string_view path);
 
 // 8.3. `action` is made of machine::open_action values and `mode` of machine::open_mode values;
 // `attributes` are those of a new file. A file that exists is never truncated, and is file_exists
-// when `action` has nothing to do with one. In kDriveMode the answer is none or not_ready.
+// when `action` has nothing to do with one. `outcome` is written on failure too. In kDriveMode
+// the answer is none or not_ready.
 Error DosOpen(std::string_view path, Handle& handle, OpenOutcome& outcome, u16 attributes,
               u16 action, u16 mode);
 Error DosClose(Handle handle);

@@ -8,7 +8,8 @@ namespace {
 using machine::Function;
 using machine::Registers;
 
-constexpr u8 kFailTheCall = 3;  // a critical-error handler's answer
+constexpr u8 kFailTheCall = 3;        // a critical-error handler's answer
+constexpr u16 kNoSuchDrive = 0xFFFF;  // in AX, from the query of free space
 
 struct {
   Error critical = Error::none;  // met by the call that is under way
@@ -40,7 +41,7 @@ Error dos(Registers& registers) {
   errors.critical = Error::none;
   Error error = machine::call_dos(registers);
   // That function is older than the carry flag's convention.
-  if (asks_free_space && registers.ax == 0xFFFF) error = Error::invalid_drive;
+  if (asks_free_space && registers.ax == kNoSuchDrive) error = Error::invalid_drive;
   if (!failed(error)) return error;
   return errors.last = failed(errors.critical) ? errors.critical : error;
 }

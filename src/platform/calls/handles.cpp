@@ -15,6 +15,7 @@ namespace open_action = machine::open_action;
 constexpr u8 kGetTime = 0;
 constexpr u8 kSetTime = 1;
 constexpr u16 kMissingMask = 0xF0;  // of an open action
+constexpr u8 kFirstVersionWithExtendedOpen = 4;
 
 Result<Handle> handle_from(Registers r, std::string_view path) {
   if (const Error error = dos(r, path); failed(error)) return error;
@@ -75,7 +76,8 @@ Result<Handle> dos_create_new(std::string_view path, u16 attributes) {
 }
 
 Result<Handle> dos_create_exclusive(std::string_view path, u16 attributes) {
-  if (dos_version().major_number < 4) return dos_create(path, attributes);
+  if (dos_version().major_number < kFirstVersionWithExtendedOpen)
+    return dos_create(path, attributes);
   if (!stage(path, data_segment().name)) return Error::path_not_found;
   Registers r{.ax = function(Function::extended_open),
               .bx = machine::open_mode::kReadWrite | machine::open_mode::kDenyAll,

@@ -8,16 +8,6 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kLongestName = 8;
-constexpr std::size_t kLongestExtension = 3;
-constexpr std::size_t kLongestDirectory = 64;
-constexpr std::size_t kLongestPath = 79;
-constexpr std::string_view kForbidden = R"(;,=+/"[]|<>*?)";
-
-std::string_view without_drive(std::string_view path) {
-  return has_drive(path) ? path.substr(2) : path;
-}
-
 // The directory of `path` from the root on.
 std::string directory_part(std::string_view path) {
   const std::string_view given = parent_path(without_drive(path));
@@ -37,13 +27,6 @@ Error qualify(std::string_view path, std::span<char> buffer) {
   return Error::none;
 }
 
-Error validate(std::string_view path) {
-  const std::size_t backslash = dbcs::find(path, '\\');
-  const bool valid = dbcs::find(path, ':', backslash) == dbcs::npos &&
-                     dbcs::find_any(path, kForbidden) == dbcs::npos;
-  return valid ? Error::none : Error::invalid_name;
-}
-
 }  // namespace
 
 NameForm CheckName83(std::string_view path) {
@@ -54,12 +37,17 @@ NameForm CheckName83(std::string_view path) {
   for (std::string_view rest = without_drive(path);;) {
     const std::size_t end = dbcs::find_any(rest, R"(\.)");
     const bool before_dot = end != dbcs::npos && rest[end] == '.';
-    const std::size_t limit = after_dot && !before_dot ? kLongestExtension : kLongestName;
+    const std::size_t limit = after_dot && !before_dot ? path_limit::kExtension : path_limit::kName;
     if (rest.substr(0, end).size() > limit) return NameForm::bad;
     if (end == dbcs::npos) return NameForm::good;
     after_dot = before_dot;
     rest.remove_prefix(end + 1);
   }
+}
+
+bool has_forbidden_character(std::string_view path) {
+  return dbcs::find_any(path, R"(;,=+/"[]|<>*?)") != dbcs::npos ||
+         dbcs::find(path, ':', dbcs::find(path, '\\')) != dbcs::npos;
 }
 
 Result<std::string> canonical_name(std::string_view path) {
@@ -75,12 +63,12 @@ Result<std::string> canonical_name(std::string_view path) {
 Error DosQPathInfoName(std::string_view path, u16 level, std::span<char> buffer) {
   if (level != kFullNameLevel && level != kValidateLevel) return Error::invalid_level;
   if (CheckName83(path) == NameForm::bad) return Error::name_not_8_3;
-  if (path.size() > kLongestPath || directory_part(path).size() > kLongestDirectory) {
+  if (path.size() > path_limit::kWhole || directory_part(path).size() > path_limit::kDirectories) {
     return Error::invalid_name;
   }
   if (level == kFullNameLevel) return qualify(path, buffer);
   std::fill(buffer.begin(), buffer.end(), '\0');
-  return validate(path);
+  return has_forbidden_character(path) ? Error::invalid_name : Error::none;
 }
 
 }  // namespace platform

@@ -90,8 +90,9 @@ Error DosQPathInfo(std::string_view path, FileStatus& status, u16 level) {
 Error DosSetPathInfo(std::string_view path, const FileStatus& status, u16 level) {
   auto file = open_for_time(path, level);
   if (!file) return file.error();
-  if (const Error error = DosIntSetFileTime(file->get(), status.written); failed(error))
+  if (const Error error = DosIntSetFileTime(file->get(), status.written); failed(error)) {
     return error;
+  }
   if (const Error error = file->close(); failed(error)) return error;
   return DosSetFileMode(path, status.attributes);
 }

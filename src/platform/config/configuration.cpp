@@ -13,7 +13,6 @@ namespace {
 std::optional<CUST_TBL> record;
 
 std::string trial_name(const std::string& base) {
-  constexpr std::size_t kRootSize = 3;
   constexpr std::size_t kMaxSize = 12;
   return (base.substr(std::min(kRootSize, base.size())) + ".TRL").substr(0, kMaxSize);
 }

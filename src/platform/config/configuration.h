@@ -28,16 +28,19 @@ struct CUST_TBL {
   std::string server_name;  // these two have at most 8 characters
   std::string requester_name;
   u16 adapter = 0;
+
+  // Nothing depends on these: the redirector has its own time-out, and there is only one mode.
   i32 attach_timeout = kNoTimeout;
-  i32 requester_option = 0;  // handed to the requester's start
+  i32 requester_option = 0;
   u16 install_option = 0;
   u16 mode = 0;
 };
 
 // Puts the record into `block.configuration`, whatever the pair. The first call fills it from the
 // program's place, the loader's line in AUTOEXEC.BAT and QORSKVR2.INI, reports what is wrong with
-// them, and answers kBadParameter when the loader's line is of no use. Later calls answer kFailed
-// when `block.full_path` does not begin with the program directory.
+// them, and answers kBadParameter when the loader's line is of no use; for that it writes no
+// error record. Later calls answer kFailed when `block.full_path` does not begin with the program
+// directory.
 void QXLCRPG6(PathBlock& block);
 
 // The directory of the running program's file.

@@ -43,14 +43,13 @@ LoaderResult take_option(std::string_view option, LoaderLine& options) {
 }  // namespace
 
 LoaderResult ReadLoaderLine(LoaderLine& options) {
-  // DOS 3.3 cannot name its boot drive, and starts from no fixed disk but the first.
-  Result<File> file = File::open(boot_drive().value_or('C') + std::string(":\\AUTOEXEC.BAT"));
+  Result<File> file = File::open(on_boot_drive("AUTOEXEC.BAT"));
   if (!file) return LoaderResult::no_file;
 
   LoaderResult result = LoaderResult::no_line;
   while (const std::optional<std::string> read = file->read_line(kMaxLine)) {
     const std::string line = dbcs::to_upper(*read);
-    if (dbcs::find(line, "QXLCMLDR.COM") == npos || dbcs::find(line, "REM") != npos) continue;
+    if (dbcs::find(line, kLoaderName) == npos || dbcs::find(line, "REM") != npos) continue;
     result = LoaderResult::found;
     for (std::size_t slash = 0; (slash = line.find('/', slash)) != npos; ++slash) {
       result = take_option(std::string_view(line).substr(slash), options);

@@ -9,6 +9,8 @@
 
 namespace platform {
 
+constexpr std::string_view kLoaderName = "QXLCMLDR.COM";
+
 // The options, in upper case and cut to their lengths; empty when not given.
 struct LoaderLine {
   std::string server;       // /S=, 8 characters

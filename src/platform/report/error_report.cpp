@@ -1,10 +1,10 @@
 #include "platform/report/error_report.h"
 
+#include <span>
 #include <variant>
 #include <vector>
 
 #include "dbcs/text.h"
-#include "platform/report/insert.h"
 #include "platform/report/log.h"
 #include "platform/report/message_file.h"
 #include "platform/runtime/text.h"
@@ -108,7 +108,9 @@ std::string hex_dump(const std::string& data) {
   std::string dump;
   for (std::size_t start = 0; start <= data.size(); start += kBytesPerLine) {
     std::string digits;
-    for (const char byte : data.substr(start, kBytesPerLine)) digits += hex_digits(u8(byte)) + ' ';
+    for (const char byte : data.substr(start, kBytesPerLine)) {
+      digits += lower_hexadecimal(u8(byte), 2) + ' ';
+    }
     dump += padded(digits, kCharactersColumn) + characters.substr(start, kBytesPerLine) + '\n';
   }
   return dump;

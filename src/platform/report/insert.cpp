@@ -6,10 +6,6 @@
 namespace platform {
 namespace {
 
-std::string_view until(std::string_view text, char end) {
-  return text.substr(0, dbcs::find(text, end));
-}
-
 std::string join_name_parts(std::string_view all) {
   constexpr std::size_t kPartSize = 16;
   constexpr std::size_t kParts = 10;
@@ -35,35 +31,24 @@ T value_of(const Insert& insert) {
 
 std::optional<std::string> convert(const Insert& insert) {
   using Type = Insert::Type;
+  using InStoredOrder = machine::Stored<u32, std::endian::big>;
   const std::string_view text = insert.value.c_str();  // NOLINT(*-cstr): a NUL ends it
   switch (insert.type) {
     case Type::word:
     case Type::word_2:
     case Type::word_4:
-    case Type::word_8: return std::string(until(text, ' '));
+    case Type::word_8: return std::string(text.substr(0, dbcs::find(text, ' ')));
     case Type::text: return std::string(text);
     case Type::name_parts: return join_name_parts(text);
     case Type::number: return decimal(value_of<machine::Little<i32>>(insert));
     case Type::time_stamp: return FormatTimeDate(AdjustTimeStamp(value_of<TimeStamp>(insert)));
-    case Type::hex: {
-      const auto bytes = value_of<std::array<u8, 2>>(insert);
-      return hex_digits(bytes[1]) + hex_digits(bytes[0]);
-    }
-    case Type::hex_bytes: {
-      std::string digits;
-      for (const u8 byte : value_of<std::array<u8, 4>>(insert)) digits += hex_digits(byte);
-      return digits;
-    }
+    case Type::hex: return lower_hexadecimal(value_of<machine::le16>(insert), 4);
+    case Type::hex_bytes: return lower_hexadecimal(value_of<InStoredOrder>(insert), 8);
     default: return std::nullopt;
   }
 }
 
 }  // namespace
-
-std::string hex_digits(u8 byte) {
-  constexpr std::string_view kDigits = "0123456789abcdef";
-  return {kDigits[byte / 16], kDigits[byte % 16]};
-}
 
 std::optional<std::vector<std::string>> Convert_MsgVar(std::span<const Insert> inserts) {
   std::vector<std::string> texts;

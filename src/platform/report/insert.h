@@ -55,9 +55,6 @@ struct Insert {
 // The texts of the inserts before the first of type `end`; none when one has an unknown type.
 std::optional<std::vector<std::string>> Convert_MsgVar(std::span<const Insert> inserts);
 
-// Two digits in lower case, as logs show a byte.
-std::string hex_digits(u8 byte);
-
 // A stretch of an error record's data. An empty one ends the record.
 struct Piece {
   static constexpr u16 kModuleWidth = sizeof(ModuleName);

@@ -27,7 +27,7 @@ Result<std::string> DosGetMessage(std::string_view file, Message message, std::s
                                   SpareMarks spare = SpareMarks::keep);
 
 // The text in lines of at most 79 characters, each ended by CR LF, and without the type letter of
-// its prefix.
+// its prefix. A text that is shorter than one such line keeps the line feeds within it as they are.
 std::string wrap_message(std::string_view text);
 
 // Writes that. Standard input stands for standard output, except for message 211.

@@ -176,7 +176,7 @@ class Service {
 
     const std::string_view module = request_.component.view();
     const std::string head =
-        Piece::field(module, sizeof(ModuleName), '\0').bytes.append(row.digits);
+        Piece::field(module, Piece::kModuleWidth, '\0').bytes.append(row.digits);
     const ErrorReport report{product(), module, return_codes(pieces, row.primary),
                              head + data.substr(0, kMaxRecordData)};
     announce(WriteErrorReport(report, error_logs_, files_.messages));

@@ -156,8 +156,9 @@ void PopupNotice(Message message, std::string_view fallback, const MessageFiles&
 Marker CreateCountMarker(std::string_view path) {
   if (exists(path)) return Marker::existed;
   // If it cannot be made, the pop-up will merely be shown again.
-  if (const Result<FileHandle> file = FileHandle::create(path))
+  if (const Result<FileHandle> file = FileHandle::create(path)) {
     file->write(machine::as_bytes("AA"));
+  }
   return Marker::created;
 }
 

@@ -11,11 +11,16 @@ namespace {
 
 using dbcs::npos;
 
-constexpr std::size_t kColumns = 80;
-constexpr u16 kRows = 25;
 constexpr u8 kClearColours = 0x0F;
 constexpr ScreenPosition kNumberPosition{0, 4};
 constexpr u16 kFirstTextRow = 2;
+
+struct TextArea {
+  u16 column;
+  std::size_t width;
+};
+constexpr TextArea kPopupArea{.column = 3, .width = 75};
+constexpr TextArea kHelpArea{.column = 2, .width = 80};
 
 // Where the upper half of the code page holds lead bytes, control codes draw the boxes.
 constexpr std::string_view kBoxCharacters = "\xC9\xCD\xBB\xBA\xCC\xB9\xC8\xBC";
@@ -31,7 +36,7 @@ void translate_boxes(std::string& frame) {
 std::string built_in_frame() {
   const auto rule = [](std::size_t length) { return std::string(length, '\xCD'); };
   const auto inside = [](const std::string& text) {
-    return "\n\xBA" + padded(text, kColumns - 2) + "\xBA";
+    return "\n\xBA" + padded(text, kScreenColumns - 2) + "\xBA";
   };
   const std::string empty = inside("");
 
@@ -40,7 +45,7 @@ std::string built_in_frame() {
   frame += "\n\xCC" + rule(9) + "< If press Enter this Pop-Up immediately will disappear >" +
            rule(12) + "\xB9";
   frame += empty + inside(std::string(35, ' ') + "Enter") + empty + empty;
-  return frame + "\n\xC8" + rule(kColumns - 2) + "\xBC";
+  return frame + "\n\xC8" + rule(kScreenColumns - 2) + "\xBC";
 }
 
 // The length of the first line of a text that is longer than `width`.
@@ -50,9 +55,8 @@ std::size_t line_length(std::string_view text, std::size_t width) {
 }
 
 void WrapPopupText(std::string_view text, PopupKind kind) {
-  const std::size_t width = kind == PopupKind::help ? 80 : 75;
-  const u16 column = kind == PopupKind::help ? 2 : 3;
-  for (u16 row = kFirstTextRow; row < kRows && !text.empty(); ++row) {
+  const auto [column, width] = kind == PopupKind::help ? kHelpArea : kPopupArea;
+  for (u16 row = kFirstTextRow; row < kScreenRows && !text.empty(); ++row) {
     const std::size_t length =
         text.size() > width ? line_length(text, width) : std::min(text.find('\r'), text.size());
     VioWrtCharStrAtt(text.substr(0, length), {row, column}, kPopupColours);
@@ -70,7 +74,10 @@ void ClearPopupScreen() {
 }
 
 void DrawPopupFrame(Message frame, u16 rows, std::string_view message_file) {
-  const Result<std::string> fetched = DosGetMessage(message_file, frame, rows * (kColumns + 2) + 3);
+  // Each row has its line end, and before the first stand one character and another line end.
+  constexpr std::size_t kLineEndSize = 2;
+  const std::size_t size = 1 + kLineEndSize + rows * (kScreenColumns + kLineEndSize);
+  const Result<std::string> fetched = DosGetMessage(message_file, frame, size);
   std::string text = fetched ? *fetched : built_in_frame();
   if (dbcs::double_byte_mode() && (!fetched || text.starts_with(kBoxCharacters[0]))) {
     translate_boxes(text);
@@ -81,7 +88,7 @@ void DrawPopupFrame(Message frame, u16 rows, std::string_view message_file) {
   for (u16 row = 0; row < rows; ++row) {
     start = text.find('\n', start);
     if (start == npos || ++start == text.size()) return;
-    VioWrtCharStrAtt(std::string_view(text).substr(start, kColumns), {row, 0}, kPopupColours);
+    VioWrtCharStrAtt(std::string_view(text).substr(start, kScreenColumns), {row, 0}, kPopupColours);
   }
 }
 
@@ -103,7 +110,7 @@ std::string GetPopupLine(Message line, std::size_t size, std::string_view messag
 }
 
 u16 centred_column(std::string_view line) {
-  return u16(std::max(0, (int{kColumns} - int(line.size())) / 2 - 1));
+  return u16(std::max(0, (int{kScreenColumns} - int(line.size())) / 2 - 1));
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "dbcs/text.h"
 #include "platform/config/configuration.h"
+#include "platform/runtime/text.h"
 
 namespace platform {
 namespace {
@@ -72,7 +73,8 @@ Pair LogError(std::string_view source, std::string_view module, std::string_view
   constexpr u16 kTextWidth = 260;
   set_component(dbcs::to_upper(GetBaseName(source)));
   return post_record(RecordCode::standard, terminated_field(module, Piece::kModuleWidth),
-                     terminated_field(action, Piece::kActionWidth), values, terminated_field(text, kTextWidth));
+                     terminated_field(action, Piece::kActionWidth), values,
+                     terminated_field(text, kTextWidth));
 }
 
 Pair ShowPopup(u16 seconds, Message message, std::string_view parts) {
@@ -104,7 +106,6 @@ std::string_view GetBaseName(std::string_view path) {
 
 std::string GetBaseDirName() {
   constexpr std::size_t kMaxSize = 15;
-  constexpr std::size_t kRootSize = 3;
   const std::string directory = GetProgramDir().substr(0, kMaxSize);
   return directory.substr(0, dbcs::find(directory, '\\', std::min(kRootSize, directory.size())));
 }

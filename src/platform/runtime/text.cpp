@@ -26,6 +26,10 @@ std::string hexadecimal(u32 value, std::size_t width, char fill) {
   return dbcs::to_upper(number(value, 16, width, fill));
 }
 
+std::string lower_hexadecimal(u32 value, std::size_t width) {
+  return number(value, 16, width, '0');
+}
+
 std::string padded(std::string_view text, std::size_t width) {
   std::string result(text);
   if (result.size() < width) result.resize(width, ' ');
@@ -33,7 +37,11 @@ std::string padded(std::string_view text, std::size_t width) {
 }
 
 bool has_drive(std::string_view path) {
-  return path.size() >= 2 && path[1] == ':' && drive_number(path[0]) <= drive_number('Z');
+  return path.size() >= kDriveSize && path[1] == ':' && is_drive_letter(path[0]);
+}
+
+std::string_view without_drive(std::string_view path) {
+  return has_drive(path) ? path.substr(kDriveSize) : path;
 }
 
 std::string join_path(std::string_view directory, std::string_view name) {
@@ -63,8 +71,8 @@ std::string with_dos_line_ends(std::string_view text) {
 
 void print(std::string_view text) {
   std::size_t written = 0;
-  if (!text.empty())
-    DosWrite(kStandardOutput, machine::as_bytes(with_dos_line_ends(text)), written);
+  if (text.empty()) return;  // writing nothing would cut a file that the output goes to
+  DosWrite(kStandardOutput, machine::as_bytes(with_dos_line_ends(text)), written);
 }
 
 }  // namespace platform

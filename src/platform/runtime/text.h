@@ -11,13 +11,18 @@ namespace platform {
 // Filled on the left up to `width`; a longer number is not cut.
 std::string decimal(std::int64_t value, std::size_t width = 0, char fill = '0');
 inline std::string decimal(machine::Error error) { return decimal(u16(error)); }
-// In upper case.
+// In upper case, and in lower case as the logs have it.
 std::string hexadecimal(u32 value, std::size_t width = 0, char fill = '0');
+std::string lower_hexadecimal(u32 value, std::size_t width);
 // Filled on the right with blanks up to `width`; a longer text is not cut.
 std::string padded(std::string_view text, std::size_t width);
 
-// Whether the path begins with a letter and a colon.
+constexpr std::size_t kDriveSize = 2;  // "C:"
+constexpr std::size_t kRootSize = 3;   // the same and a backslash
+
+// Whether the path begins with a letter and a colon, and what follows them.
 bool has_drive(std::string_view path);
+std::string_view without_drive(std::string_view path);
 // With a backslash between the two, unless `directory` is empty or ends in one.
 std::string join_path(std::string_view directory, std::string_view name);
 // What follows the last backslash, slash or colon.

@@ -3,6 +3,7 @@
 #include "dbcs/text.h"
 #include "platform/calls/copy.h"
 #include "platform/calls/drives.h"
+#include "platform/config/loader_line.h"
 #include "platform/runtime/directory.h"
 #include "platform/runtime/file.h"
 #include "platform/runtime/text.h"
@@ -13,6 +14,8 @@ namespace {
 using machine::Error;
 using platform::File;
 using platform::FileHandle;
+using platform::kLoaderName;
+using platform::on_boot_drive;
 using platform::print;
 using std::string;
 
@@ -20,7 +23,6 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 
 constexpr std::size_t kLongestLine = 126;
-constexpr std::string_view kLoader = "QXLCMLDR.COM";
 constexpr std::string_view kLastAddedLine = "REM LAST_LINE";
 
 string unexpected(Error error, const string& doing) {
@@ -45,11 +47,6 @@ int abort_with(const string& complaint) {
   return kFailed;
 }
 
-// DOS 3.3 cannot name its boot drive, and starts from no fixed disk but the first.
-string on_boot_drive(const char* name) {
-  return platform::boot_drive().value_or('C') + string(":\\") + name;
-}
-
 bool contains(std::string_view line, std::string_view text) {
   return dbcs::find(line, text) != dbcs::npos;
 }
@@ -59,8 +56,8 @@ std::optional<string> find_agent_directory(const string& autoexec) {
   auto file = File::open(autoexec);
   while (const auto read = file ? file->read_line(kLongestLine) : std::nullopt) {
     const string line = dbcs::to_upper(*read);
-    if (contains(line, kLoader) && !contains(line, "REM ")) {
-      return line.substr(0, dbcs::find(line, kLoader));
+    if (contains(line, kLoaderName) && !contains(line, "REM ")) {
+      return line.substr(0, dbcs::find(line, kLoaderName));
     }
   }
   const Error error = file ? file->error() : file.error();
