@@ -14,7 +14,7 @@ const std::string kRemover = R"(C:\SKVR\BIN\AGENTDEL.EXE)";
 TEST(Utilities, TheRestorerPutsBothBootFilesBackOnce) {
   Site site;
   site.write(R"(C:\SKVR\BIN\CONFIG.USR)", "FILES=30\r\n");
-  site.write(R"(C:\AUTOEXEC.BAT)", site.read(R"(C:\AUTOEXEC.BAT)") + "REM LAST_LINE\r\nMenu\r\n");
+  site.write(R"(C:\AUTOEXEC.BAT)", site.read(R"(C:\AUTOEXEC.BAT)") + "Menu\r\n");
 
   EXPECT_EQ(site.exec(kRestorer), 0);
   EXPECT_EQ(site.read(R"(C:\CONFIG.SYS)"), "FILES=30\r\n");
