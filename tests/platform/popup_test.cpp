@@ -64,7 +64,7 @@ TEST_F(Popups, OneThatIsLeftAloneWarnsClosesAndIsLogged) {
   const auto shots = show({.type = Type::popup_and_log, .message = Message::bad_adapter});
   ASSERT_THAT(shots, SizeIs(90));
   EXPECT_EQ(shots[0].rows[0].substr(0, 11), "\xC9\xCD\xCD\xCDQXL0042");
-  EXPECT_THAT(shots[0].text(2), testing::StartsWith("The adapter number"));
+  EXPECT_THAT(shots[0].text(2), testing::StartsWith("/A= on the"));
   EXPECT_EQ(shots[0].rows[15], '\xC8' + std::string(78, '\xCD') + '\xBC');
   EXPECT_EQ(shots[2].rows[0].substr(20, 30), shots[1].rows[0].substr(21, 30));
   EXPECT_EQ(shots[39].rows[10], shots[0].rows[10]);
