@@ -9,7 +9,7 @@
 #include "platform/calls/drives.h"
 #include "platform/calls/gate.h"
 #include "platform/runtime/directory.h"
-#include "platform/runtime/file.h"
+#include "platform/runtime/text_file.h"
 #include "redirector/redirector.h"
 #include "support/rig.h"
 #include "support/target.h"
@@ -72,7 +72,7 @@ void append_and_read_lines(u16 size) {
   if (const auto file = FileHandle::create_new(R"(Z:\LINES.TXT)")) {
     file->write(machine::as_bytes(std::string(size, '\n')));
   }
-  auto file = File::open(R"(Z:\LINES.TXT)");
+  auto file = TextFile::open(R"(Z:\LINES.TXT)");
   for (int lines = 0; file && lines < 100 && file->read_line(80);) ++lines;
 }
 

@@ -2,7 +2,7 @@
 
 #include "dbcs/text.h"
 #include "platform/calls/drives.h"
-#include "platform/runtime/file.h"
+#include "platform/runtime/text_file.h"
 
 namespace platform {
 namespace {
@@ -43,7 +43,7 @@ LoaderResult take_option(std::string_view option, LoaderLine& options) {
 }  // namespace
 
 LoaderResult ReadLoaderLine(LoaderLine& options) {
-  Result<File> file = File::open(on_boot_drive("AUTOEXEC.BAT"));
+  Result<TextFile> file = TextFile::open(on_boot_drive("AUTOEXEC.BAT"));
   if (!file) return LoaderResult::no_file;
 
   LoaderResult result = LoaderResult::no_line;

@@ -5,8 +5,8 @@
 
 #include "dbcs/text.h"
 #include "platform/config/file_path.h"
-#include "platform/runtime/file.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/text_file.h"
 
 namespace platform {
 namespace {
@@ -121,7 +121,7 @@ class Settings {
 
 std::optional<ConfigError> read_settings(std::string_view path, CUST_TBL& record,
                                          std::span<const SettingKey> keys) {
-  Result<File> file = File::open(path);
+  Result<TextFile> file = TextFile::open(path);
   if (!file) return ConfigError{Message::config_unreadable};
 
   Settings settings(record, keys);

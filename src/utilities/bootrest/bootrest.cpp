@@ -5,18 +5,18 @@
 #include "platform/calls/drives.h"
 #include "platform/config/loader_line.h"
 #include "platform/runtime/directory.h"
-#include "platform/runtime/file.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/text_file.h"
 
 namespace utilities {
 namespace {
 
 using machine::Error;
-using platform::File;
 using platform::FileHandle;
 using platform::kLoaderName;
 using platform::on_boot_drive;
 using platform::print;
+using platform::TextFile;
 using std::string;
 
 constexpr int kDone = 0;
@@ -53,7 +53,7 @@ bool contains(std::string_view line, std::string_view text) {
 
 // What stands before the loader's name on its line.
 std::optional<string> find_agent_directory(const string& autoexec) {
-  auto file = File::open(autoexec);
+  auto file = TextFile::open(autoexec);
   while (const auto read = file ? file->read_line(kLongestLine) : std::nullopt) {
     const string line = dbcs::to_upper(*read);
     if (contains(line, kLoaderName) && !contains(line, "REM ")) {
@@ -101,7 +101,7 @@ int RestoreAutoexec(const string& autoexec, const string& saved) {
 }
 
 // Reads up to and including the marker's line.
-bool pass_added_lines(File& file) {
+bool pass_added_lines(TextFile& file) {
   while (const auto line = file.read_line(kLongestLine)) {
     if (contains(dbcs::to_upper(*line), kLastAddedLine)) return true;
   }
@@ -109,7 +109,7 @@ bool pass_added_lines(File& file) {
 }
 
 // Copies the remaining lines to a new file. Answers the complaint when that is not whole.
-std::optional<string> copy_rest(File& from, const string& source, const string& target) {
+std::optional<string> copy_rest(TextFile& from, const string& source, const string& target) {
   auto to = FileHandle::create(target);
   if (!to) return opening_failed(to.error(), target);
   string statement;
@@ -127,7 +127,7 @@ std::optional<string> copy_rest(File& from, const string& source, const string& 
 }
 
 int StripAutoexec(const string& autoexec) {
-  auto file = File::open(autoexec);
+  auto file = TextFile::open(autoexec);
   if (!file) return abort_with(opening_failed(file.error(), autoexec));
   if (!pass_added_lines(*file)) {
     return failed(file->error()) ? abort_with(opening_failed(file->error(), autoexec)) : kDone;

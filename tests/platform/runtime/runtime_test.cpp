@@ -1,6 +1,6 @@
 #include "platform/runtime/directory.h"
-#include "platform/runtime/file.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/text_file.h"
 #include "support/program_test.h"
 
 namespace platform {
@@ -11,7 +11,7 @@ using RunTime = test::ProgramTest;
 
 TEST_F(RunTime, ReadsTextInLinesAndPieces) {
   ws.write(R"(C:\F)", "one\r\n\nt\rwo\r\nlonger!\r\nend\x1Ahidden");
-  auto file = File::open("F");
+  auto file = TextFile::open("F");
   std::vector<std::string> lines;
   while (const auto line = file->read_line(5)) lines.push_back(*line);
   EXPECT_THAT(lines, testing::ElementsAre("one\n", "\n", "t\rwo\n", "longe", "r!\n", "end"));
@@ -21,7 +21,7 @@ TEST_F(RunTime, ReadsTextInLinesAndPieces) {
 TEST_F(RunTime, ALineMaySpanTwoReadsAndAFailedReadIsNoEnd) {
   const std::string line(4095, 'x');
   ws.write(R"(C:\F)", line + "\r\n" + line + "\r\n");
-  auto file = File::open("F");
+  auto file = TextFile::open("F");
   EXPECT_EQ(file->read_line(), line + '\n');
   {
     const test::Hook fault = failing(Function::read, Error::read_fault);

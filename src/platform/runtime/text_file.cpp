@@ -1,4 +1,4 @@
-#include "platform/runtime/file.h"
+#include "platform/runtime/text_file.h"
 
 namespace platform {
 namespace {
@@ -8,13 +8,13 @@ constexpr std::size_t kBufferSize = 4096;
 
 }  // namespace
 
-Result<File> File::open(std::string_view path) {
+Result<TextFile> TextFile::open(std::string_view path) {
   Result<FileHandle> handle = FileHandle::open(path);
   if (!handle) return handle.error();
-  return File(std::move(*handle));
+  return TextFile(std::move(*handle));
 }
 
-char File::peek() {
+char TextFile::peek() {
   if (next_ == buffer_.size() && !failed(error_)) {
     buffer_.resize(kBufferSize);
     const Result<std::size_t> count = handle_.read(std::as_writable_bytes(std::span(buffer_)));
@@ -25,7 +25,7 @@ char File::peek() {
   return next_ < buffer_.size() ? buffer_[next_] : kEndOfText;
 }
 
-std::optional<std::string> File::read_line(std::size_t limit) {
+std::optional<std::string> TextFile::read_line(std::size_t limit) {
   std::string line;
   while (line.size() < limit && !line.ends_with('\n')) {
     const char byte = peek();

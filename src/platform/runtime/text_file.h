@@ -11,9 +11,9 @@
 
 namespace platform {
 
-class File {
+class TextFile {
  public:
-  static Result<File> open(std::string_view path);
+  static Result<TextFile> open(std::string_view path);
 
   // The next line with its '\n', of which a CR before it is dropped, or the next `limit` bytes of a
   // longer one. Ctrl+Z ends the text. Nothing at the end, and nothing from the first error on.
@@ -25,7 +25,7 @@ class File {
   void close() { handle_.close(); }
 
  private:
-  explicit File(FileHandle handle) : handle_(std::move(handle)) {}
+  explicit TextFile(FileHandle handle) : handle_(std::move(handle)) {}
 
   // The next byte, which stays unread. At the file's end and after an error it is Ctrl+Z.
   char peek();
