@@ -1,4 +1,5 @@
 // Directory searches. The server keeps each search, and DOS's search block keeps its handle.
+#include "dbcs/text.h"
 #include "machine/dos.h"
 #include "redirector/names.h"
 #include "redirector/operations.h"
@@ -32,6 +33,12 @@ Error find_volume_label(const Call& call) {
   return Error::none;
 }
 
+// Callers join it to a directory's path, and must neither be led elsewhere nor round in a circle.
+bool is_one_name(const machine::DirectoryName& name) {
+  return name.whole().find_first_not_of(' ') != dbcs::npos &&
+         dbcs::find_any(name.whole(), "\\/:") == dbcs::npos;
+}
+
 Error find(Call& call, wire::Search request) {
   request.entry_size = sizeof(wire::FoundFile);
   request.info_level = request.count = 1;
@@ -53,9 +60,11 @@ Error find(Call& call, wire::Search request) {
   if (name.find('\0') == name.npos) return kBadReply;
 
   const auto& file = call.reply.as<wire::FoundFile>(echoed);
+  const machine::DirectoryName form = directory_form(file.name.view());
+  if (!is_one_name(form)) return kBadReply;
   const u8 attributes = machine::low(file.attributes);
   hand_over(call,
-            {.name = directory_form(file.name.view()),
+            {.name = form,
              .attributes = attributes,
              .time = file.time,
              .date = file.date,

@@ -238,6 +238,9 @@ TEST_F(Wire, AReplyThatMakesNoSenseIsError59) {
       {found(38, "A").substr(0, 30), find},
       {found(38, "NAME").substr(0, 38 + 23 + 4), find},
       {found(38, std::string(256, 'N')) + message(1), find},
+      {found(38, R"(..\X)"), find},
+      {found(38, "/.."), find},
+      {found(38, ""), find},
       {message(543), [] { return remove_file(R"(Z:\A)"); }},
   };
   for (const auto& [reply, act] : cases) {
