@@ -24,7 +24,11 @@ constexpr Type kKinds[] = {Type::fetch,        Type::log,           Type::standa
 constexpr std::size_t kLongestLine = 79;
 
 struct Subject : Rig {
-  Subject() { remember(); }
+  Subject() {
+    write(kMessageLog, "earlier messages\r\n");
+    write(kErrorLog, "earlier errors\r\n");
+    remember();
+  }
 };
 
 void check_text(Message message, std::string_view insert) {
@@ -58,6 +62,8 @@ std::vector<std::string> seeds() {
     const std::string options(1, char(kind << kKindShift));
     const Message message = Message::config_syntax_error;
     const std::string head = options + text_of(machine::Little<Message>(message));
+    inputs.push_back(char(options[0] | kDiskNearlyFull) + head.substr(1) +
+                     join({"", excerpt(kMessages, message)}));
     inputs.push_back(head + join({"12", excerpt(kMessages, message), excerpt(kHelp, message)}));
     inputs.push_back(head + join({"", "QXL0046I:%s %-8s %d%%\r\nQXL1677E:(E) %1 %2\r\n$$$$$$$$\r\n",
                                   "QXL1677H:\r\nHelp\r\n$$$$$$$$\r\n"}));

@@ -52,11 +52,11 @@ void condense(std::string_view& file, std::span<const std::size_t> ends, std::st
   }
 }
 
-std::string seed_of(const server::Request& request) {
+std::string seed_of(const server::Request& request, install::ExtOutcome outcome = {}) {
   const std::string bytes = request.bytes();
   std::string_view file = bytes;
   std::string input{char(request.program ? kHasProgramRecord : 0), 0, 0};
-  input += text_of(install::ExtOutcome{.reported = install::ExtOutcome::kNotReported});
+  input += join({text_of(outcome)});
   condense(file, kHeaderFields, input);
   if (request.program) condense(file, kProgramFields, input);
   while (!file.empty()) condense(file, kEntryFields, input);
@@ -158,24 +158,24 @@ std::vector<std::string> seeds() {
 
   const std::string target(Rig::kTarget);
   const Change product{"APP.PKG", target};
-  const auto install = [&](const InstallOrder& order, const char* id = "CMF00002") {
+  const auto compose = [&](const InstallOrder& order, const char* id = "CMF00002") {
     return install_request(copy.path(), order, id);
   };
   const auto earlier = [&](const char* trial_directory) {
     return QueuedRequest{
         "", Stage::waiting,
-        install({.changes = {product}, .trial_directory = trial_directory}, "CMF00001")};
+        compose({.changes = {product}, .trial_directory = trial_directory}, "CMF00001")};
   };
   const Queue queue(copy.path(), "WS01");
 
   std::vector<std::string> inputs;
   for (const Request& request : {
-           install({.changes = {product}}),
-           install({.changes = {product}, .backup = BackupMode::none}),
-           install({.changes = {product}, .backup = BackupMode::attempted, .discard_backup = true}),
-           install({.changes = {{"SETUP.PKG", target}, {"APP.PKG", "C:\\", false}}}),
-           install({.changes = {product, {"BAD.PKG", target}}}),
-           install({.changes = {product}, .trial_directory = R"(D:\TRIAL)"}),
+           compose({.changes = {product}}),
+           compose({.changes = {product}, .backup = BackupMode::none}),
+           compose({.changes = {product}, .backup = BackupMode::attempted, .discard_backup = true}),
+           compose({.changes = {{"SETUP.PKG", target}, {"APP.PKG", "C:\\", false}}}),
+           compose({.changes = {product, {"BAD.PKG", target}}}),
+           compose({.changes = {product}, .trial_directory = R"(D:\TRIAL)"}),
            promote_request(earlier(R"(D:\TRIAL)")),
            remove_request(queue, earlier(""), true),
            remove_request(queue, earlier(R"(D:\TRIAL)"), false),
@@ -183,6 +183,12 @@ std::vector<std::string> seeds() {
            restart_request("", false),
        }) {
     inputs.push_back(seed_of(request));
+  }
+  // A warning, a failure, and a wish for a restart.
+  for (const u16 value : {0x0004, 0x1604, 0xFE00}) {
+    inputs.push_back(
+        seed_of(compose({.changes = {{"SETUP.PKG", target}}}),
+                {.reported_value = value, .reported = install::ExtOutcome::kReported}));
   }
   return inputs;
 }
@@ -192,7 +198,8 @@ void run(std::string_view input) {
   const u8 options = take_byte(input);
   const std::size_t cut = take_word(input);
   install::ExtOutcome outcome;
-  for (std::byte& byte : machine::bytes_of(outcome)) byte = std::byte{take_byte(input)};
+  std::string_view first = take_piece(input);
+  for (std::byte& byte : machine::bytes_of(outcome)) byte = std::byte{take_byte(first)};
   // The runner always leaves something.
   if (outcome.reported == 0) outcome.reported = install::ExtOutcome::kNotReported;
 

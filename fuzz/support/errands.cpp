@@ -9,6 +9,7 @@
 #include "platform/calls/drives.h"
 #include "platform/calls/gate.h"
 #include "platform/runtime/directory.h"
+#include "platform/runtime/text.h"
 #include "platform/runtime/text_file.h"
 #include "redirector/redirector.h"
 #include "support/rig.h"
@@ -100,6 +101,8 @@ void look_around(u16) {
     dos(address);
     Registers r{.ax = machine::function(Function::find_first), .cx = attributes};
     for (Error error = dos(r, R"(Z:\*.*)"); !failed(error); error = dos(r)) {
+      const std::string_view name = machine::at<machine::FindData>(found.address()).name.view();
+      require(!name.empty() && last_part(name) == name, "a search has found a path, not a name");
       r = {.ax = machine::function(Function::find_next)};
     }
   }

@@ -45,8 +45,9 @@ Rig::Rig() {
   for (const char* folder : {".", "C", "D", "D/OTHER", "SERVER", "SERVER/REQREPLY/WS02"}) {
     test::write_file(root() / folder / "KEEP.DAT", kSecret);
   }
-  write(R"(D:\APP\README.TXT)", "the old text");
+  write(R"(D:\APP\README.TXT)", std::string(500, 'o'));
   write(R"(D:\APP\BIN\APP.EXE)", "the old program");
+  fs::permissions(host_path(R"(D:\APP\BIN\APP.EXE)"), fs::perms::owner_read);
   write(R"(D:\APP\OLD.DAT)", "dropped");
   test::write_file(server() / "FILESERV/APP.PKG", packed({.options = pack::PackRecord::kCompress}));
 }
@@ -98,7 +99,9 @@ void Rig::remember() {
   for (const auto& [path, content] : files("")) backdate(path);
   remembered_ = survey();
   for (auto& [path, item] : remembered_) {
-    if (!item.is_folder) item.content = test::read_file(root() / path);
+    if (item.is_folder) continue;
+    item.content = test::read_file(root() / path);
+    item.permissions = fs::status(root() / path).permissions();
   }
 }
 
@@ -124,6 +127,7 @@ void Rig::put_back(const std::function<bool(const std::string&)>& allowed) {
       fs::create_directory(root() / path);
     } else {
       test::write_file(root() / path, item.content);
+      fs::permissions(root() / path, item.permissions);
       backdate(root() / path);
     }
   }

@@ -50,6 +50,7 @@ class Rig : public test::AgentWorkstation {
     std::string stamp;  // differs after any change
     bool is_folder;
     std::string content;
+    fs::perms permissions;
   };
 
   std::map<std::string, Item> survey() const;
