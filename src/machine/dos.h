@@ -128,6 +128,7 @@ constexpr u8 kSystem = 0x04;
 constexpr u8 kVolumeLabel = 0x08;
 constexpr u8 kDirectory = 0x10;
 constexpr u8 kArchive = 0x20;
+constexpr u8 kDevice = 0x40;  // only from a search, which finds NUL and its like in any directory
 constexpr u8 kAnyFile = kReadOnly | kHidden | kSystem | kArchive;
 }  // namespace attribute
 

@@ -84,6 +84,9 @@ Failure Extractor::ExtractEntryFile(const EntryRecord& record, const std::string
 
   const auto target = find_file(path);
   if (!target && !is_absent(target.error())) return {target.error(), Reason::file_error};
+  if (target && target->is_device()) {
+    return record.is_delete() ? Failure{} : Failure{Error::access_denied, Reason::create_failed};
+  }
   if (record.is_delete()) return target ? delete_file(path, target->attributes) : Failure{};
 
   if (!target) {

@@ -81,6 +81,7 @@ Failure Walk::PackDirectory(const Node& node, const std::string& pattern) {
   bool matched = false;
   platform::Search search(directory + pattern, attribute::kAnyFile);
   while (const auto file = search.next()) {
+    if (file->is_device()) continue;
     matched = true;
     const std::string path = directory + file->name;
     const bool unchanged = !(file->attributes & attribute::kArchive);

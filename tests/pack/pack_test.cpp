@@ -137,6 +137,16 @@ TEST_F(Pack, ABackupPutsBackWhatAChangeReplacedAddedAndDeleted) {
   EXPECT_EQ(tree(), before);
 }
 
+TEST_F(Pack, ABackupTakesNoDeviceForAFile) {
+  put(R"(D:\APP\FILE)", "old");
+  const Tree before = tree();
+  ws.write(kPacked, Handmade{{{"FILE", "newer"}, {"AUX.H", "data"}}}.bytes());
+  ASSERT_EQ(back_up(), kSuccess);
+  EXPECT_EQ(unpack(), triple(5, 18, 14));
+  EXPECT_EQ(unpack(kBackup), kSuccess);
+  EXPECT_EQ(tree(), before);
+}
+
 TEST_F(Pack, ABackupThatCannotListItsChangeIsNotBegun) {
   EXPECT_EQ(back_up(""), triple(18, 30, 17));
   EXPECT_EQ(back_up(), triple(18, 31, 17));

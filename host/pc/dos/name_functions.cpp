@@ -9,8 +9,6 @@ using machine::FindData;
 using machine::Function;
 using machine::SearchBlock;
 
-constexpr u8 kDeviceAttribute = 0x40;
-
 FileSystem& drive_of(Kernel& kernel, const Path& path) { return *file_system(kernel, path.drive); }
 
 // For the functions that have no use for a device.
@@ -129,7 +127,7 @@ Error find_first(Kernel& kernel, Registers& r) {
   if (pattern->name.empty() || pattern->trailing_separator) return Error::no_more_files;
 
   if (const std::optional<std::string> device = device_named(kernel, *pattern)) {
-    found = {.attributes = kDeviceAttribute};
+    found = {.attributes = machine::attribute::kDevice};
     found.name.fill(*device);
     return check_parent(kernel, *pattern);
   }

@@ -20,6 +20,7 @@ struct Entry {
   u32 size = 0;
 
   bool is_directory() const { return attributes & machine::attribute::kDirectory; }
+  bool is_device() const { return attributes & machine::attribute::kDevice; }
   bool is_read_only() const { return attributes & machine::attribute::kReadOnly; }
   bool is_dot() const { return name == "." || name == ".."; }
 };
