@@ -58,12 +58,6 @@ constexpr BackupMeaning kBackupReasons[] = {
 };
 // clang-format on
 
-pack::Failure ask(u16 function, auto& parameters) {
-  pack::Request request{.function = function, .parameters = &parameters};
-  pack::Query2(request);
-  return request.failure;
-}
-
 bool lost_server(Error error) {
   return error == Error::network_path_not_found || error == Error::network_access_denied;
 }
@@ -92,13 +86,13 @@ Triple MapServiceFailure(const pack::Failure& failure) {
 
 Triple ReadParameterTable(std::string_view packed_file, std::string& table) {
   pack::QueryParameters query{.packed_file = packed_file};
-  if (const pack::Failure failure = ask(pack::function::kQuery, query)) {
+  if (const pack::Failure failure = pack::ask(pack::function::kQuery, query)) {
     return MapServiceFailure(failure);
   }
   if (query.answer.mark != pack::QueryAnswer::kPacked) return kNotFound;
 
   pack::ListParameters list{.packed_file = packed_file, .buffer_length = query.answer.listing_size};
-  if (const pack::Failure failure = ask(pack::function::kList, list)) {
+  if (const pack::Failure failure = pack::ask(pack::function::kList, list)) {
     return MapServiceFailure(failure);
   }
   table = std::move(list.listing.parameter_table);
@@ -107,7 +101,7 @@ Triple ReadParameterTable(std::string_view packed_file, std::string& table) {
 
 Triple UnpackPackedFile(std::string_view packed_file, std::string_view target) {
   pack::UnpackParameters unpack{.packed_file = packed_file, .target = target};
-  const pack::Failure failure = ask(pack::function::kUnpack, unpack);
+  const pack::Failure failure = pack::ask(pack::function::kUnpack, unpack);
   if (!failure) return kOk;
   control::RemoveEmptyTree(target);
   return MapServiceFailure(failure);
@@ -116,7 +110,7 @@ Triple UnpackPackedFile(std::string_view packed_file, std::string_view target) {
 Triple QXLACCBI(std::string_view change_file, std::string_view backup_file,
                 std::string_view target) {
   pack::BackupParameters backup{change_file, backup_file, target};
-  const pack::Failure failure = ask(pack::function::kBackup, backup);
+  const pack::Failure failure = pack::ask(pack::function::kBackup, backup);
   return failure ? Triple{map_backup_failure(failure), failure.system_error} : kOk;
 }
 

@@ -44,10 +44,7 @@ Failure Archive::ReadArchiveDirectory(std::string_view name) {
   return read_header();
 }
 
-Failure Archive::close() {
-  const Error error = file_.close();
-  return failed(error) ? Failure{error, Reason::close_failed} : Failure{};
-}
+Failure Archive::close() { return unless_done(file_.close(), Reason::close_failed); }
 
 // A read came short: DOS failed, or else the file ends where it must not.
 Failure Archive::unreadable() const {

@@ -91,8 +91,7 @@ Failure EntryWriter::write_data(EntryRecord& record, const std::string& path) {
   if (!whole) {
     return {file.error(), Reason::check_failed, encoder_ ? Detail::compressor : Detail::pack_entry};
   }
-  const Error closed = file.close();
-  return failed(closed) ? Failure{closed, Reason::close_failed, Detail::pack_entry} : Failure{};
+  return unless_done(file.close(), Reason::close_failed).in(Detail::pack_entry);
 }
 
 bool EntryWriter::CompressEntryStreams(EntryRecord& record, Window& input) {
@@ -137,8 +136,7 @@ bool EntryWriter::CopyStoredFile(EntryRecord& record, Window& input) {
 }
 
 Failure EntryWriter::output_failure() const {
-  const Error error = output_.error();
-  return failed(error) ? Failure{error, Reason::write_failed, Detail::pack_entry} : Failure{};
+  return unless_done(output_.error(), Reason::write_failed).in(Detail::pack_entry);
 }
 
 }  // namespace pack

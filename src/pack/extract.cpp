@@ -15,10 +15,6 @@ namespace attribute = machine::attribute;
 constexpr const char* kNewFile = "UN~PACK.NEW";
 constexpr const char* kOldFile = "UN~PACK.OLD";
 
-Failure unless_done(Error error, Reason reason) {
-  return failed(error) ? Failure{error, reason} : Failure{};
-}
-
 bool SameAsTarget(const EntryRecord& record, const platform::Entry& target) {
   return record.time() == target.time && record.attributes == target.attributes &&
          record.length_a == target.size;

@@ -1,9 +1,7 @@
 // The packed-file service: one entry that queries, lists, enumerates, packs and unpacks.
 //
 //   pack::UnpackParameters parameters{.packed_file = name, .target = directory};
-//   pack::Request request{.function = pack::function::kUnpack, .parameters = &parameters};
-//   pack::Query2(request);
-//   if (request.failure) ...
+//   if (const pack::Failure failure = pack::ask(pack::function::kUnpack, parameters)) ...
 //
 // Every function but the enumeration answers in one call, with Status::finished. The caller owns
 // the request, the parameter list and the texts that it points to. No size or offset in a packed
@@ -104,7 +102,7 @@ struct EnumerateParameters {
   std::unique_ptr<Enumeration, EnumClose> state;  // the service's
 };
 
-// function::kPack. A failure leaves no packed file behind.
+// function::kPack. A failure removes the packed file, once the pack has begun to write it.
 struct PackRecord {
   static constexpr u8 kMustMatch = 0x02;  // an item that finds no file fails the pack
   static constexpr u8 kCompress = 0x04;
@@ -128,8 +126,9 @@ struct BackupParameters {
   std::string_view target;
 };
 
-// function::kUnpack. Each file at the target is untouched, complete, or (when it is new and the
-// power failed) left for the next unpack to replace. A failure keeps the entries before it.
+// function::kUnpack. After a failure each file at the target is untouched or complete, and the
+// entries before it are kept. A power cut or a lost server may leave the file in hand unfinished or
+// under another name, which the same unpack puts right when it is run again.
 struct UnpackParameters {
   std::string_view packed_file;
   std::string_view target;  // empty: the default target that the packed file names
@@ -150,5 +149,13 @@ struct Request {
 };
 
 void Query2(Request& request);
+
+// A whole request, for any function but the enumeration.
+template <class Parameters>
+Failure ask(u16 function, Parameters& parameters) {
+  Request request{.function = function, .parameters = &parameters};
+  Query2(request);
+  return request.failure;
+}
 
 }  // namespace pack

@@ -15,6 +15,11 @@ constexpr std::size_t kLongestPath = 79;
 constexpr Failure kBadName{Error::name_not_8_3, Reason::bad_name};
 constexpr Failure kDamaged{Error::none, Reason::damaged};
 
+// The outcome of a DOS call: a success, or its error with `reason`.
+inline Failure unless_done(Error error, Reason reason) {
+  return failed(error) ? Failure{error, reason} : Failure{};
+}
+
 // Where the last part begins: after the last backslash, unless that is the first character.
 std::size_t NameStart(std::string_view path);
 // With a backslash at its end, unless it is empty.

@@ -106,8 +106,8 @@ Failure UnpackAllEntries(std::string_view packed_file, bool delete_after, std::s
 
   if (auto failure = Unpacker(archive, base).run()) return failure;
   if (auto failure = archive.close()) return failure;
-  const Error error = delete_after ? platform::remove_file(packed_file) : Error::none;
-  return failed(error) ? Failure{error, Reason::delete_failed} : Failure{};
+  if (!delete_after) return {};
+  return unless_done(platform::remove_file(packed_file), Reason::delete_failed);
 }
 
 // Whether the target's drive has nothing to do with the failure.

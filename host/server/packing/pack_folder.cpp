@@ -111,11 +111,8 @@ class Scratch {
   fs::path path;
 };
 
-template <class Parameters>
-void ask_service(u16 function, Parameters& parameters) {
-  pack::Request request{.function = function, .parameters = &parameters};
-  pack::Query2(request);
-  const auto [error, reason, detail] = request.failure;
+void require_success(pack::Failure failure) {
+  const auto [error, reason, detail] = failure;
   if (reason == pack::Reason::disk_full) throw std::runtime_error("the disk is full");
   if (reason == pack::Reason::none) return;
   throw std::runtime_error("packing failed with DOS error " + std::to_string(u16(error)) +
@@ -134,9 +131,9 @@ void pack_on_a_pc(const fs::path& source, const fs::path& scratch, const Survey&
                           .options = pack::PackRecord::kCompress,
                           .pack_list = survey.pack_list,
                           .parameter_table = table};
-  ask_service(pack::function::kPack, record);
+  require_success(pack::ask(pack::function::kPack, record));
   pack::ListParameters list{kPackedFile, std::numeric_limits<u32>::max()};
-  ask_service(pack::function::kList, list);
+  require_success(pack::ask(pack::function::kList, list));
   if (list.listing.entry_count != survey.files) {
     throw std::runtime_error(source.string() + " changed while it was being packed; try again");
   }

@@ -81,9 +81,7 @@ std::optional<u32> unpacked_kilobytes(const fs::path& folder, const std::string&
   pc.load(R"(C:\SERVER.EXE)");
   const std::string file = "C:" + path;
   pack::ListParameters list{.packed_file = file, .buffer_length = UINT32_MAX};
-  pack::Request request{.function = pack::function::kList, .parameters = &list};
-  pack::Query2(request);
-  if (request.failure) return std::nullopt;
+  if (pack::ask(pack::function::kList, list)) return std::nullopt;
   return u32((u64{list.listing.data_length} + 1023) / 1024);
 }
 
