@@ -44,6 +44,14 @@ TEST_F(PackFolder, KeepsTheWholeTreeAndTheSettings) {
   EXPECT_EQ(value, "X=1, Y");
 }
 
+TEST_F(PackFolder, KeepsTheTrailBytesOfItsCountry) {
+  write_file(source / "\x95\\/\x83zz", "");
+  ASSERT_EQ(run(ws.host_path(kPacked), {"--country", "81"}), 0);
+  std::vector<std::string> paths;
+  enumerate(paths);
+  EXPECT_THAT(paths, testing::ElementsAre("\x95\\\\\x83zZ"));
+}
+
 TEST_F(PackFolder, NamesWhatDosCannotHoldAndLeavesTheFileAlone) {
   const TempFolder out;
   const fs::path file = out / "any name at all.change";

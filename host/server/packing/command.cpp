@@ -11,7 +11,7 @@ void add_pack_command(CLI::App& app) {
   struct Arguments {
     std::string source;
     std::string file;
-    std::vector<std::string> settings;
+    PackOptions options;
   };
   const auto given = std::make_shared<Arguments>();
   CLI::App* command = app.add_subcommand("pack", "Pack a folder into a change file");
@@ -22,12 +22,16 @@ void add_pack_command(CLI::App& app) {
                    "The change file; workstations find it under an 8.3 name in FILESERV")
       ->required();
   command
-      ->add_option("--set", given->settings,
+      ->add_option("--set", given->options.settings,
                    R"(A parameter, such as 'INSTALL.PROGRAM=$(TARGETDIR)\SETUP.EXE')")
       ->type_name("SECTION.KEY=VALUE")
       ->allow_extra_args(false);
+  command
+      ->add_option("--country", given->options.country,
+                   "The workstations' country code, for double-byte file names")
+      ->capture_default_str();
   command->callback([given] {
-    const std::size_t count = pack_folder(given->source, given->file, given->settings);
+    const std::size_t count = pack_folder(given->source, given->file, given->options);
     std::cout << "packed " << count << (count == 1 ? " file" : " files") << " into " << given->file
               << '\n';
   });

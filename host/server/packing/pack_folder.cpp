@@ -33,8 +33,8 @@ constexpr std::string_view kDevices[] = {"CON",  "NUL",  "AUX",  "PRN",  "CLOCK$
 // Goes through the source beforehand, because what DOS cannot see it leaves out without a word.
 class Survey {
  public:
-  Survey(const fs::path& source, fs::path left_out)
-      : disk_(source), left_out_(std::move(left_out)) {
+  Survey(const fs::path& source, fs::path left_out, folder::Charset charset)
+      : charset_(charset), disk_(source, charset), left_out_(std::move(left_out)) {
     look_into(source, "");
   }
 
@@ -47,12 +47,13 @@ class Survey {
     for (const fs::directory_entry& entry :
          std::set(fs::directory_iterator(host_folder), fs::directory_iterator())) {
       if (entry.path() == left_out_) continue;
-      const std::string name = folder::Charset().upper(entry.path().filename().string());
+      const std::string name = charset_.upper(entry.path().filename().string());
       const char* obstacle = names.insert(name).second
                                  ? obstacle_to(entry, directory, name)
                                  : "another name there differs from it only in case";
-      if (obstacle)
+      if (obstacle) {
         throw std::runtime_error("cannot pack " + entry.path().string() + ": " + obstacle);
+      }
 
       if (entry.is_directory()) {
         add_item_if_hidden(directory + name);
@@ -63,13 +64,12 @@ class Survey {
     }
   }
 
-  static const char* obstacle_to(const fs::directory_entry& entry, const std::string& directory,
-                                 const std::string& name) {
+  const char* obstacle_to(const fs::directory_entry& entry, const std::string& directory,
+                          const std::string& name) const {
     const std::string stem = name.substr(0, name.find('.'));
     const std::string longest = directory + name + (entry.is_directory() ? "\\*.*" : "");
-    if (!folder::Charset().is_name(name)) return "DOS needs an 8.3 name, such as LONGNAME.TXT";
-    if (std::count(std::begin(kDevices), std::end(kDevices), stem) != 0)
-      return "DOS keeps that name for a device";
+    if (!charset_.is_name(name)) return "DOS needs an 8.3 name, such as LONGNAME.TXT";
+    if (std::ranges::count(kDevices, stem) != 0) return "DOS keeps that name for a device";
     if (kSourceRoot.size() + longest.size() > pack::kLongestPath) return "too long a path for DOS";
     if (entry.is_symlink()) return "DOS has no symbolic links";
     if (access(entry.path().c_str(), R_OK) != 0) return "it cannot be read";
@@ -86,6 +86,7 @@ class Survey {
     }
   }
 
+  folder::Charset charset_;
   folder::Folder disk_;
   fs::path left_out_;
 };
@@ -121,8 +122,8 @@ void require_success(pack::Failure failure) {
 }
 
 void pack_on_a_pc(const fs::path& source, const fs::path& scratch, const Survey& survey,
-                  const std::string& table) {
-  pc::Pc pc({.drives = {{'C', {scratch}}, {'D', {source}}}}, {});
+                  const std::string& table, u16 country) {
+  pc::Pc pc({.country = country, .drives = {{'C', {scratch}}, {'D', {source}}}}, {});
   pc.load(R"(C:\PACK.EXE)");
   _INITDBCS();
 
@@ -140,16 +141,15 @@ void pack_on_a_pc(const fs::path& source, const fs::path& scratch, const Survey&
 }
 
 // Whether DOS would find `file` under `source`.
-bool is_visible_in(const fs::path& source, const fs::path& file) {
+bool is_visible_in(const fs::path& source, const fs::path& file, folder::Charset charset) {
   return fs::exists(file) && !file.lexically_relative(source).string().starts_with("..") &&
-         folder::Charset().is_name(file.filename().string());
+         charset.is_name(file.filename().string());
 }
 
 }  // namespace
 
-std::size_t pack_folder(const fs::path& source, const fs::path& file,
-                        const std::vector<std::string>& settings) {
-  const std::string table = parameter_table(settings);
+std::size_t pack_folder(const fs::path& source, const fs::path& file, const PackOptions& options) {
+  const std::string table = parameter_table(options.settings);
   if (!fs::is_directory(source)) throw std::runtime_error(source.string() + " is not a folder");
   const fs::path from = fs::canonical(source);
   const fs::path to = fs::weakly_canonical(fs::absolute(file));
@@ -157,15 +157,16 @@ std::size_t pack_folder(const fs::path& source, const fs::path& file,
     throw std::runtime_error(file.string() + " is not a file; give the change file's own name");
   }
   fs::create_directories(to.parent_path());
-  const Survey survey(from, to);
+  const auto charset = folder::Charset::of_country(options.country);
+  const Survey survey(from, to, charset);
   const Scratch scratch(to);
 
   // An earlier version within the source steps aside, so that it is not packed into its successor.
-  const bool in_the_way = is_visible_in(from, to);
+  const bool in_the_way = is_visible_in(from, to, charset);
   const fs::path aside = scratch.path / "earlier-version";
   if (in_the_way) fs::rename(to, aside);
   try {
-    pack_on_a_pc(from, scratch.path, survey, table);
+    pack_on_a_pc(from, scratch.path, survey, table, options.country);
     fs::rename(scratch.path / kPackedFileOnHost, to);
   } catch (...) {
     if (in_the_way) fs::rename(aside, to);
