@@ -2,7 +2,8 @@
 //
 // It believes nothing that it reads: what it allocates is bounded, and every call moves on or
 // fails. Failures come without a detail. Where a read comes short, the system error tells a
-// failed DOS call from the file's end, which has none.
+// failed DOS call from the file's end, which has none. Names and directory paths come with
+// backslashes only, and have passed is_safe_name.
 #pragma once
 
 #include <functional>
@@ -18,7 +19,8 @@ namespace pack {
 
 class Archive {
  public:
-  // A name, or a directory path, that is longer than this is Reason::bad_name.
+  // A name, or a directory path, that is longer than this is Reason::bad_name. Whether a shorter
+  // one will do for DOS is for the caller to say.
   static constexpr std::size_t kLongestName = 269;
   static constexpr std::size_t kLongestDirectory = 268;
 

@@ -7,7 +7,7 @@
 namespace pack {
 namespace {
 
-constexpr std::size_t kListLimit = 64000;
+constexpr std::size_t kListLimit = 64000;  // bytes; a reader takes the list in one segment
 
 // Leaves `path` empty for an entry that changes no file.
 Failure NextChangeEntry(Archive& change, std::string& path) {

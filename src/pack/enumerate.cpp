@@ -14,7 +14,7 @@ namespace {
 
 constexpr Failure kNoMoreEntries{Error::none, Reason::no_more_entries};
 constexpr Failure kAnswerFull{Error::none, Reason::answer_full};
-constexpr std::size_t kRoomBesidesPath = 7;
+constexpr std::size_t kRoomBesidesPath = 7;  // an entry's slot and its path's NUL
 constexpr std::size_t kLongestRecord = sizeof(EntryRecord) + Archive::kLongestName + 1;
 
 u8 kind_of(const EntryRecord& record) {

@@ -9,7 +9,7 @@ namespace pack {
 namespace {
 
 constexpr Failure kTooSmall{Error::none, Reason::answer_too_small};
-constexpr u64 kListingHead = 48;
+constexpr u64 kListingHead = 48;  // what a listing's numbers count for, before its texts
 
 u32 ListingSize(const Header& header, std::string_view name) {
   const u64 size = kListingHead + name.size() + 1 + header.default_target_length +

@@ -75,26 +75,31 @@ class Packer {
     if (!root) return {root.error(), Reason::check_failed, Detail::pack_entry};
     if (!buffer_) return {Error::not_enough_memory, Reason::no_memory, Detail::pack_entry};
     if (auto failure = OpenPackedFile()) return failure;
-
-    output_->write(bytes_of(kEndMark));
-    const Trailer header_start = output_->position();
-    Header header = new_header(record_);
-    output_->write(bytes_of(header));
-    output_->write(record_.parameter_table);
-    output_->write(record_.pack_list);
-    if (record_.default_target) output_->write(std::string(*record_.default_target) + '\0');
-    if (failed(output_->error())) return set_up_failure(output_->error(), Reason::file_error);
+    if (auto failure = write_header()) return failure;
 
     EntryWriter writer(*output_, buffer_.input(), record_.options & PackRecord::kCompress);
     Walk walk(record_, form_, *root, writer);
     if (auto failure = walk.PackList()) return failure;
+    return finish(writer.count(), walk.directories());
+  }
 
-    // The trailer comes last, so a file that the power cut short does not pass for a packed one.
-    header.directories_length = u32(walk.directories().size());
-    header.entry_count = writer.count();
-    output_->patch(header_start, bytes_of(header));
-    output_->write(walk.directories());
-    output_->write(bytes_of(header_start));
+  Failure write_header() {
+    output_->write(bytes_of(kEndMark));
+    header_start_ = output_->position();
+    output_->write(bytes_of(header_));
+    output_->write(record_.parameter_table);
+    output_->write(record_.pack_list);
+    if (record_.default_target) output_->write(std::string(*record_.default_target) + '\0');
+    return unless_done(output_->error(), Reason::file_error).in(Detail::pack_set_up);
+  }
+
+  // The trailer comes last, so a file that the power cut short does not pass for a packed one.
+  Failure finish(u32 entry_count, std::string_view directories) {
+    header_.directories_length = u32(directories.size());
+    header_.entry_count = entry_count;
+    output_->patch(header_start_, bytes_of(header_));
+    output_->write(directories);
+    output_->write(bytes_of(header_start_));
     if (!output_->flush()) return set_up_failure(output_->error(), Reason::write_failed);
 
     const bool has_items = !record_.pack_list.empty();
@@ -128,6 +133,8 @@ class Packer {
   const WorkBuffer buffer_ =
       WorkBuffer::AllocWorkBuffer(WorkBuffer::kLargestTriple, WorkBuffer::Mode::triple);
   std::optional<OutputFile> output_;
+  Header header_ = new_header(record_);
+  Trailer header_start_ = 0;
   bool begun_ = false;  // until then a file of that name is not ours to delete
 };
 

@@ -43,30 +43,31 @@ Failure run_to_the_end(const Request& request) {
   return kBadRequest;
 }
 
-}  // namespace
-
-void Query2(Request& request) {
-  const bool first = request.done == 0;
+bool is_acceptable(const Request& request) {
   const bool goes_on = request.status == Status::go_on;
-  const bool known = is_operation(operation_of(request));
-  const bool accepted =
-      first ? goes_on && known
-            : goes_on || request.status == Status::step_failed || request.done == kAnswered;
-  if (!accepted) {
-    request.status = first ? Status::finished : Status::batch;
-    request.failure.reason = Reason::bad_request;
-    return;
-  }
+  if (request.done == 0) return goes_on && is_operation(operation_of(request));
+  return goes_on || request.status == Status::step_failed || request.done == kAnswered;
+}
 
+void ServiceDispatch(Request& request) {
+  const bool first = request.done == 0;
   request.failure = {};
   request.done = kAnswered;
   if (auto* list = list_of<EnumerateParameters>(request);
       list && operation_of(request) == function::kEnumerate) {
     EnumerateEntries(request, first, *list);
-  } else if (known) {
+  } else if (is_operation(operation_of(request))) {
     request.failure = run_to_the_end(request);
     request.status = Status::finished;
   }
+}
+
+}  // namespace
+
+void Query2(Request& request) {
+  if (is_acceptable(request)) return ServiceDispatch(request);
+  request.status = request.done == 0 ? Status::finished : Status::batch;
+  request.failure.reason = Reason::bad_request;
 }
 
 }  // namespace pack

@@ -28,7 +28,7 @@ Failure Walk::PackList() {
     if (end == std::string_view::npos) {
       return {Error::none, Reason::check_failed, Detail::pack_list};
     }
-    if (auto failure = pack_item(u8(list[0]), dbcs::to_upper(list.substr(1, end - 1)))) {
+    if (auto failure = add_item(u8(list[0]), dbcs::to_upper(list.substr(1, end - 1)))) {
       return failure;
     }
     list.remove_prefix(end + 1);
@@ -36,7 +36,7 @@ Failure Walk::PackList() {
   return {};
 }
 
-Failure Walk::pack_item(u8 options, std::string path) {
+Failure Walk::add_item(u8 options, std::string path) {
   if (path.starts_with('\\')) path.erase(0, 1);
   const std::string directory = path.substr(0, NameStart(path));
   const std::string pattern = path.substr(directory.size());
@@ -92,14 +92,17 @@ Failure Walk::PackDirectory(const Node& node, const std::string& pattern) {
 
   // Only DOS's word that there is no such file may become a delete entry. A lost server must not.
   if (!ended_well(search)) return search_failure(search.error());
-  if (matched) return {};
+  return matched ? Failure{} : note_no_match(node, pattern);
+}
+
+Failure Walk::note_no_match(const Node& node, const std::string& pattern) {
   if (record_.options & PackRecord::kMustMatch) {
     return {Error::none, Reason::no_match, Detail::pack_directory};
   }
   const bool notes_absence =
       form_ == PackForm::backup || node.placement.item_options & item_option::kStampOnly;
-  if (!notes_absence || HasWildcard(pattern) || is_left_out(directory + pattern, pattern))
-    return {};
+  if (!notes_absence || HasWildcard(pattern)) return {};
+  if (is_left_out(root_ + node.directory + pattern, pattern)) return {};
   return writer_.add_delete_entry(node.placement, pattern);
 }
 

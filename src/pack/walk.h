@@ -11,7 +11,7 @@ namespace pack {
 
 class Walk {
  public:
-  // `root` is in upper case and ends with a backslash.
+  // `root` ends with a backslash. The record and the writer must outlast the walk.
   Walk(const PackRecord& record, PackForm form, std::string root, EntryWriter& writer)
       : record_(record), form_(form), root_(std::move(root)), writer_(writer) {}
 
@@ -27,10 +27,11 @@ class Walk {
     Placement placement;
   };
 
-  Failure pack_item(u8 options, std::string path);
+  Failure add_item(u8 options, std::string path);
   void AddListNode(const std::string& directory, u8 options);
   Failure WalkTree(const std::string& directory, u8 options);
   Failure PackDirectory(const Node& node, const std::string& pattern);
+  Failure note_no_match(const Node& node, const std::string& pattern);
   Failure add_directory_itself(const Node& node);
   bool ended_well(const platform::Search& search) const;
   bool is_left_out(const std::string& path, std::string_view name) const;
