@@ -7,7 +7,6 @@ namespace {
 
 constexpr std::string_view kRequests = "REQREPLY";
 constexpr std::string_view kResources[] = {"FILESERV", "IMAGEA", "IMAGEB", kRequests};
-constexpr std::string_view kLogs = "LOG";
 
 std::string upper(std::string_view name) { return folder::Charset{}.upper(name); }
 
@@ -30,12 +29,9 @@ void make_resources(const fs::path& directory) {
 
 fs::path workstation_folder(const fs::path& directory, std::string_view workstation) {
   if (!redirector::wire::is_name(workstation)) return {};
-  fs::path path = find_or_make(directory / kRequests, upper(workstation));
+  const fs::path path = find_or_make(directory / kRequests, upper(workstation));
   std::error_code error;
-  if (!fs::is_directory(fs::symlink_status(path, error))) return {};
-  // The agent appends to its logs there, but never makes the folder.
-  find_or_make(path, std::string(kLogs));
-  return path;
+  return fs::is_directory(fs::symlink_status(path, error)) ? path : fs::path();
 }
 
 Resources::Resources(fs::path directory, std::optional<u64> disk_size, u16 country)
@@ -57,8 +53,9 @@ folder::Result<std::shared_ptr<folder::Folder>> Resources::open(std::string_view
   const std::scoped_lock lock(mutex_);
   std::erase_if(in_use_, [](const auto& entry) { return entry.second.expired(); });
   std::shared_ptr<folder::Folder> folder = in_use_[path].lock();
-  if (!folder)
+  if (!folder) {
     in_use_[path] = folder = std::make_shared<folder::Folder>(path, charset_, disk_size_);
+  }
   return folder;
 }
 

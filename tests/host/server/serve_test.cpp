@@ -64,7 +64,6 @@ class Serve : public testing::Test {
 TEST_F(Serve, AnswersInTheLayoutOfTheProtocol) {
   write_file(root / "REQREPLY/ws01/sub/a.txt", "hello");
   const Client ws = client("ws01");
-  EXPECT_TRUE(fs::is_directory(root / "REQREPLY/ws01/LOG"));
   EXPECT_EQ(status(ws.open("Z:NONE")), 110);
   EXPECT_EQ(status(ws.open("X:NONE")), 15);
   EXPECT_EQ(ws.attach("Z", "IMAGEA"), 85);
