@@ -66,8 +66,8 @@ Netbios::Netbios(Board& board, const Config& config) : board_(board), config_(co
 void Netbios::watch(std::vector<pollfd>& descriptors) {
   if (awaited_) descriptors.push_back(*std::exchange(awaited_, std::nullopt));
   for (const auto& [number, session] : sessions_) {
-    if (!session->receives.empty())
-      descriptors.push_back({session->connection.socket().get(), POLLIN});
+    if (session->receives.empty()) continue;
+    descriptors.push_back({session->connection.socket().get(), POLLIN});
   }
 }
 

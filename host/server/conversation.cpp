@@ -3,15 +3,14 @@
 
 #include <limits>
 
+#include "machine/dos_names.h"
+
 namespace server {
 namespace {
 
 using wire::Type;
 
-bool is_drive(char letter) { return letter >= 'A' && letter <= 'Z'; }
-char upper(char letter) {
-  return letter >= 'a' && letter <= 'z' ? char(letter - 'a' + 'A') : letter;
-}
+char upper(char letter) { return folder::Charset{}.upper({&letter, 1})[0]; }
 
 // Whether the request is all there, with the end of each of its texts and all of its data.
 bool well_formed(const wire::Message& request, std::size_t size) {
@@ -98,8 +97,8 @@ Error Conversation::serve(const wire::Message& request, machine::ConstBytes data
 
 Conversation::Place Conversation::locate(const wire::PathText& text) const {
   const std::string_view path = text.view();
-  if (path.size() < 2 || path[1] != ':') return {};
-  return {upper(path[0]), attached(path[0]), path.substr(2)};
+  if (path.size() < wire::kDrivePrefix || path[1] != ':') return {};
+  return {upper(path[0]), attached(path[0]), path.substr(wire::kDrivePrefix)};
 }
 
 std::shared_ptr<folder::Folder> Conversation::attached(char drive) const {
@@ -109,21 +108,20 @@ std::shared_ptr<folder::Folder> Conversation::attached(char drive) const {
 
 Error Conversation::attach(const wire::DriveRequest& request) {
   const char drive = upper(request.drive);
-  const auto try_to = [&] {
-    if (!is_drive(drive)) return Error::invalid_drive;
-    if (attached(drive)) return Error::already_assigned;
-    const auto folder = resources_.open(request.resource.view(), workstation_);
-    if (folder) drives_[drive] = *folder;
-    return folder.error();
-  };
-  const Error status = try_to();
+  const Error status = assign(drive, request.resource.view());
   const std::string what = printable(std::string(request.resource.view()) + " as " + drive + ':');
-  if (log_) {
-    log_(failed(status) ? workstation_ + " was refused " + what + " (error " +
-                              std::to_string(u16(status)) + ')'
-                        : workstation_ + " attached " + what);
-  }
+  const std::string refusal =
+      " was refused " + what + " (error " + std::to_string(u16(status)) + ')';
+  if (log_) log_(workstation_ + (failed(status) ? refusal : " attached " + what));
   return status;
+}
+
+Error Conversation::assign(char drive, std::string_view resource) {
+  if (machine::drive_of_letter(drive) >= machine::kMostDrives) return Error::invalid_drive;
+  if (attached(drive)) return Error::already_assigned;
+  const auto folder = resources_.open(resource, workstation_);
+  if (folder) drives_[drive] = *folder;
+  return folder.error();
 }
 
 Error Conversation::detach(const wire::DriveRequest& request) {

@@ -54,6 +54,7 @@ class Conversation {
   }
 
   Error attach(const wire::DriveRequest& request);
+  Error assign(char drive, std::string_view resource);
   Error detach(const wire::DriveRequest& request);
   Error disk_space(const wire::SpaceRequest& request);
 

@@ -10,8 +10,9 @@ Error Conversation::on_directory(const wire::DirectoryRequest& request) {
   const Place place = locate(request.path);
   if (!place.folder) return Error::invalid_drive;
   if (request.header.type == Type::make_directory) return place.folder->make_directory(place.path);
-  if (request.header.type == Type::remove_directory)
+  if (request.header.type == Type::remove_directory) {
     return place.folder->remove_directory(place.path);
+  }
   // DOS may leave a backslash at the end of a directory that it wants to change to.
   const Error error = place.folder->check_directory(place.path);
   if (!failed(error) || !place.path.ends_with('\\')) return error;

@@ -64,6 +64,7 @@ using SessionStatus = Status;
 
 // A drive letter, a colon, and the name from the drive's root on.
 using PathText = Text<265>;
+constexpr std::size_t kDrivePrefix = 2;
 
 // All that is needed of a refusal, or of a reply that answers nothing.
 struct Outcome {

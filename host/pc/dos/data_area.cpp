@@ -23,7 +23,7 @@ constexpr u16 kLocalRootLength = 2;  // "C:"
 
 u8 count_drives(const Config& config) {
   const char last_disk = config.drives.empty() ? 'A' : config.drives.rbegin()->first;
-  return u8(std::clamp(std::max(config.last_drive, last_disk), 'A', 'Z') - 'A' + 1);
+  return machine::drive_of_letter(std::clamp(std::max(config.last_drive, last_disk), 'A', 'Z')) + 1;
 }
 
 }  // namespace
@@ -40,13 +40,13 @@ DataArea::DataArea(const Config& config)
   at<FileTableHeader>(kFileTable) = {kEndOfChain, kOpenFiles};
 
   for (u8 drive = 0; drive < drive_count_; ++drive) {
-    const char letter = char('A' + drive);
+    const char letter = machine::letter_of_drive(drive);
     CurrentDirectory& directory = current_directory(drive);
     directory.path.fill(letter + std::string(":\\"));
     directory.flags = config.drives.contains(letter) ? CurrentDirectory::kPhysical : u16{0};
     directory.root_length = kLocalRootLength;
   }
-  current_drive() = u8(config.boot_drive - 'A');
+  current_drive() = machine::drive_of_letter(config.boot_drive);
 }
 
 CurrentDirectory& DataArea::current_directory(u8 drive) const {

@@ -2,6 +2,7 @@
 // of lists, the current directories, the open-file entries and the swappable data area.
 #pragma once
 
+#include "machine/dos_names.h"
 #include "machine/dos_structures.h"
 #include "pc/config.h"
 

@@ -58,7 +58,7 @@ Error code_pages(Kernel& kernel, Stream& file, Registers& r) {
 
 Error drive_is_fixed(Kernel& kernel, u8 drive, Registers& r) {
   if (is_remote(kernel, drive)) return Error::invalid_function;
-  r.ax = kernel.config.drives.at(char('A' + drive)).kind == DriveConfig::Kind::fixed;
+  r.ax = kernel.config.drives.at(machine::letter_of_drive(drive)).kind == DriveConfig::Kind::fixed;
   return Error::none;
 }
 

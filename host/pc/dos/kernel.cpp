@@ -30,7 +30,7 @@ void absolute_read(const Kernel& kernel, Registers& r) {
   constexpr u16 kUnknownUnit = 0x0101;
   constexpr u16 kNotReady = 0x8002;
   constexpr u16 kNoAddressMark = 0x0207;
-  const auto drive = kernel.config.drives.find(char('A' + r.al()));
+  const auto drive = kernel.config.drives.find(machine::letter_of_drive(r.al()));
   if (drive == kernel.config.drives.end()) return fail(r, kUnknownUnit);
   fail(r, drive->second.kind == DriveConfig::Kind::empty_diskette ? kNotReady : kNoAddressMark);
 }
@@ -92,7 +92,7 @@ Kernel::Kernel(Board& the_board, const Config& the_config,
       files(data) {
   for (const char* name : {"CON", kErrorConsole, "AUX", "PRN", "NUL"}) devices[name] = &nowhere_;
   for (const auto& [letter, drive] : config.drives) {
-    const u8 index = u8(letter - 'A');
+    const u8 index = machine::drive_of_letter(letter);
     local_drives[index] = std::make_unique<LocalDrive>(*this, index, drive);
   }
   for (u8 index = 0; index < data.drive_count(); ++index) {

@@ -37,12 +37,13 @@ void select_drive(Kernel& kernel, Registers& r) {
 void current_drive(Kernel& kernel, Registers& r) { r.set_al(kernel.data.current_drive()); }
 
 void free_space(Kernel& kernel, Registers& r) {
+  constexpr u16 kNoFigures = 0xFFFF;
   const std::optional<u8> drive = numbered_drive(kernel, machine::low(r.dx));
   const Result<DiskSpace> space =
       drive ? file_system(kernel, *drive)->space() : Error::invalid_drive;
   if (!space) {
     kernel.last_error = space.error();
-    r.ax = 0xFFFF;
+    r.ax = kNoFigures;
     return;
   }
   r.ax = space->sectors_per_cluster;

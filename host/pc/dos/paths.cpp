@@ -22,7 +22,7 @@ bool starts_with_separator(std::string_view text) {
 // function 60h spells it), or nothing for the current one.
 u8 take_drive(const Kernel& kernel, std::string_view& name) {
   if (name.size() >= 2 && name[1] == ':') {
-    const u8 drive = u8(name[0] - 'A');
+    const u8 drive = machine::drive_of_letter(name[0]);
     name.remove_prefix(2);
     return drive;
   }
@@ -49,8 +49,8 @@ std::string_view cut(const folder::Charset& charset, std::string_view text, std:
 std::string short_name(const folder::Charset& charset, std::string_view text, bool wildcards) {
   const std::vector<std::string_view> parts = charset.split(text, ".");
   if (parts.size() > 2) return {};
-  std::string name(cut(charset, parts[0], 8));
-  if (parts.size() == 2) name.append(".").append(cut(charset, parts[1], 3));
+  std::string name(cut(charset, parts[0], machine::kStemSize));
+  if (parts.size() == 2) name.append(".").append(cut(charset, parts[1], machine::kExtensionSize));
   if (name.empty() || name[0] == '.') return {};
   name = folder::dotted_form(folder::directory_form(name));
   return charset.is_name(name, wildcards) ? name : std::string();

@@ -5,6 +5,9 @@ namespace {
 
 using machine::Function;
 
+// In AL, from the functions that have no carry flag to refuse with.
+constexpr u8 kNoSuchSubfunction = 0xFF;
+
 Error allocate(Kernel& kernel, Registers& r) {
   const Error error = deliver(arena::allocate(r.bx, kernel.data.current_psp()), r.ax);
   if (failed(error)) r.bx = arena::largest_free();
@@ -49,17 +52,17 @@ void system_values(Kernel& kernel, Registers& r) {
   switch (r.al()) {
     case get_break: return set_dl(kernel.break_checking);
     case set_break: kernel.break_checking = r.dx & 1; return;
-    case boot_drive: return set_dl(u8(config.boot_drive - 'A' + 1));
+    case boot_drive: return set_dl(machine::drive_of_letter(config.boot_drive) + 1);
     case true_version:
       r.bx = machine::word(config.dos_minor, config.dos_major);
       r.dx = 0;
       return;
-    default: return r.set_al(0xFF);
+    default: return r.set_al(kNoSuchSubfunction);
   }
 }
 
 void switch_character(Kernel& /*kernel*/, Registers& r) {
-  if (r.al() != 0) return r.set_al(0xFF);
+  if (r.al() != 0) return r.set_al(kNoSuchSubfunction);
   r.dx = machine::word(machine::high(r.dx), '/');
 }
 
