@@ -57,7 +57,7 @@ Error set_attributes(Call& call) {
 }
 
 Error disk_space(Call& call) {
-  const wire::SpaceRequest request{.drive = drive_letter(call.drive)};
+  const wire::SpaceRequest request{.drive = letter_of_drive(call.drive)};
   if (const Error error = call.IfsTransact(bytes_of(request), sizeof(wire::SpaceReply));
       failed(error)) {
     return error;

@@ -1,6 +1,7 @@
 // Finds the structures of DOS that the redirector works on, for DOS 3.3 to 6.x.
 #pragma once
 
+#include "machine/dos_names.h"
 #include "machine/dos_structures.h"
 
 namespace redirector {
@@ -8,12 +9,16 @@ namespace redirector {
 // Ten times the major version plus the tens of the minor one: 6.22 gives 62.
 u16 dos_version();
 
+// Null unless the version is one of 30 to 99.
+machine::FarPtr list_of_lists(u16 version);
+
 class DosInternals {
  public:
   static constexpr u16 kOldestVersion = 33;
   static constexpr u16 kNewestVersion = 69;
 
   DosInternals() = default;
+  // A version without a list of lists has no drives.
   explicit DosInternals(u16 version);
 
   // Letters from this one on do not exist.
@@ -22,6 +27,10 @@ class DosInternals {
   machine::CurrentDirectory& directory(u8 drive) const;
   // The same entry, with the bytes that later versions add.
   machine::Bytes directory_bytes(u8 drive) const;
+
+  // From the far end of the list of lists.
+  u16 joined_drives() const;
+  u8 moves_double_words() const;
 
   // The arguments of the call that DOS is handing over.
   machine::FarPtr transfer_address() const { return at<machine::FarPtr>(layout_.transfer_address); }
@@ -53,6 +62,7 @@ class DosInternals {
 
   machine::DosLayout layout_{};
   machine::FarPtr swappable_area_{};
+  machine::FarPtr lists_{};
   machine::FarPtr directories_{};
   u8 drive_count_ = 0;
 };

@@ -1,11 +1,17 @@
 #include "redirector/names.h"
 
 #include "dbcs/text.h"
+#include "machine/dos_names.h"
 #include "platform/calls/process.h"
+#include "platform/runtime/text.h"
 #include "redirector/wire.h"
 
 namespace redirector {
 namespace {
+
+using machine::DirectoryName;
+using machine::kExtensionSize;
+using machine::kStemSize;
 
 u32 seconds_since_1970(const platform::DateTime& now) {
   // Years are counted from March, so that a leap day is the last of its year.
@@ -15,6 +21,19 @@ u32 seconds_since_1970(const platform::DateTime& now) {
   const u32 leap_days = year / 4 - year / 100 + year / 400;
   const u32 days = year * 365 + leap_days + (153 * month + 2) / 5 + now.day - 1 - kDaysTo1970;
   return ((days * 24 + now.hours) * 60 + now.minutes) * 60 + now.seconds;
+}
+
+std::pair<std::string_view, std::string_view> stem_and_extension(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == name.npos || name == "." || name == "..") return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+DirectoryName blank_filled(std::string_view stem, std::string_view extension) {
+  DirectoryName form;
+  form.fill(stem, ' ');
+  std::ranges::copy(extension, form.chars + kStemSize);
+  return form;
 }
 
 }  // namespace
@@ -39,17 +58,25 @@ std::string_view last_part(std::string_view path) {
   return backslash == dbcs::npos ? path : path.substr(backslash + 1);
 }
 
-machine::DirectoryName directory_form(std::string_view name) {
-  constexpr std::size_t kStem = 8;
-  constexpr std::size_t kExtension = 3;
-  const std::size_t dot = name == "." || name == ".." ? dbcs::npos : dbcs::find(name, '.');
-  machine::DirectoryName form;
-  form.fill(dbcs::cut(name.substr(0, dot), kStem), ' ');
-  if (dot != dbcs::npos) {
-    std::ranges::copy(dbcs::cut(name.substr(dot + 1), kExtension), form.chars + kStem);
-  }
+DirectoryName directory_form(std::string_view name) {
+  const auto [stem, extension] = stem_and_extension(name);
+  DirectoryName form =
+      blank_filled(dbcs::cut(stem, kStemSize), dbcs::cut(extension, kExtensionSize));
   dbcs::make_upper(form.chars);
   return form;
+}
+
+DirectoryName single_byte_directory_form(std::string_view name) {
+  const auto [stem, extension] = stem_and_extension(name);
+  DirectoryName form = blank_filled(stem.substr(0, kStemSize), extension.substr(0, kExtensionSize));
+  for (char& byte : form.chars) dbcs::make_upper({&byte, 1});
+  return form;
+}
+
+std::string adapter_address_text(const AdapterAddress& address) {
+  std::string text;
+  for (const u8 byte : address) text += platform::hexadecimal(byte, 2);
+  return text;
 }
 
 }  // namespace redirector

@@ -1,6 +1,7 @@
 // The names of the network and of files, in the forms that NETBIOS and DOS keep them.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,11 @@ std::string_view last_part(std::string_view path);
 
 // In upper case, eight and three characters, blank-filled. "." and ".." stay as they are.
 machine::DirectoryName directory_form(std::string_view name);
+// The same, with every byte taken for a character.
+machine::DirectoryName single_byte_directory_form(std::string_view name);
+
+// As twelve hexadecimal digits.
+using AdapterAddress = std::array<u8, 6>;
+std::string adapter_address_text(const AdapterAddress& address);
 
 }  // namespace redirector

@@ -57,9 +57,9 @@ Error dos_error(Type request, Error status) {
 
 wire::PathText Call::path_text(std::string_view name) const {
   name.remove_prefix(std::min<std::size_t>(state.dos.directory(drive).root_length, name.size()));
-  wire::PathText text{{drive_letter(drive), ':'}};
-  static_assert(sizeof text > 2 + sizeof(machine::NameBuffer));
-  std::ranges::copy(name, text.chars + 2);
+  wire::PathText text{{letter_of_drive(drive), ':'}};
+  static_assert(sizeof text > wire::kDrivePrefix + sizeof(machine::NameBuffer));
+  std::ranges::copy(name, text.chars + wire::kDrivePrefix);
   return text;
 }
 

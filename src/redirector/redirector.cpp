@@ -18,8 +18,9 @@ constexpr u16 kLastAdapter = 1;
 
 std::optional<u8> drive_index(std::string_view drive) {
   const std::string letter = dbcs::to_upper(drive);
-  if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z') return std::nullopt;
-  return u8(letter[0] - 'A');
+  if (letter.size() != 1) return std::nullopt;
+  const u8 index = machine::drive_of_letter(letter[0]);
+  return index < machine::kMostDrives ? std::optional(index) : std::nullopt;
 }
 
 Result join_network(u16 adapter, std::string_view requester) {

@@ -27,7 +27,7 @@ void hand_over(const Call& call, const machine::DirectoryEntry& found, Kind kind
 Error find_volume_label(const Call& call) {
   machine::DirectoryEntry label{.attributes = attribute::kVolumeLabel};
   label.name.fill(state.session.server.view(), ' ');
-  std::ranges::copy(std::array{'[', drive_letter(call.drive), ']'},
+  std::ranges::copy(std::array{'[', letter_of_drive(call.drive), ']'},
                     label.name.chars + wire::kNameLength);
   hand_over(call, label, Kind::volume_label);
   return Error::none;
@@ -83,7 +83,7 @@ Error find_first(Call& call) {
   wire::PathText path = call.path_text(state.dos.first_name());
   // A bare "*" at the root has become this on its way through DOS, and means every name.
   constexpr std::string_view kAnyName = "????????";
-  if (path.view().substr(2) == kAnyName) {
+  if (path.view().substr(wire::kDrivePrefix) == kAnyName) {
     std::ranges::copy(std::string_view(".???"), path.chars + path.view().size());
   }
   return find(call, {.header = Type::find_first,

@@ -48,7 +48,7 @@ Result open(Session& session) {
 }
 
 Result attach(Session& session, std::string_view resource, u8 drive) {
-  wire::DriveRequest request{.header = wire::Type::attach, .drive = drive_letter(drive)};
+  wire::DriveRequest request{.header = wire::Type::attach, .drive = letter_of_drive(drive)};
   request.resource.fill(dbcs::to_upper(resource));
   const Reply reply = exchange(session, bytes_of(request));
   if (reply.code != Code::ok) return control_result(reply.code);
@@ -71,6 +71,11 @@ Result IfsAddSession(std::string_view server, u8 adapter, Session*& session) {
   return Result::ok;
 }
 
+void free_session(Session& session) {
+  session.link.hang_up();
+  session = {};
+}
+
 Result IfsSendAttach(Session& session, std::string_view resource, u8 drive) {
   Result result = session.drives == 0 ? open(session) : Result::ok;
   if (result == Result::ok) result = attach(session, resource, drive);
@@ -81,7 +86,7 @@ Result IfsSendAttach(Session& session, std::string_view resource, u8 drive) {
 
 void IfsSendDetach(Session& session, u8 drive) {
   if (session.drives == 0) return;
-  const wire::DriveRequest request{.header = wire::Type::detach, .drive = drive_letter(drive)};
+  const wire::DriveRequest request{.header = wire::Type::detach, .drive = letter_of_drive(drive)};
   exchange(session, bytes_of(request));
   if (--session.drives == 0) session.link.hang_up();
 }

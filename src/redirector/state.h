@@ -12,8 +12,7 @@
 
 namespace redirector {
 
-constexpr u8 kMaxDrives = 26;
-constexpr char drive_letter(u8 drive) { return char('A' + drive); }
+using machine::letter_of_drive;
 
 struct Drive {
   bool attached() const { return bool(directory); }
@@ -36,7 +35,7 @@ struct Resident {
 
   wire::Message request;
   std::array<std::byte, wire::kMessageSize + sizeof(wire::FoundFile)> reply;
-  std::array<Drive, kMaxDrives> drives;
+  std::array<Drive, machine::kMostDrives> drives;
 };
 
 struct State {

@@ -154,6 +154,9 @@ TEST_F(Control, AnAttachThatFailsSaysWhyAndHangsUp) {
   power_on();
   ASSERT_EQ(IfsStartReq(0, "WS01"), Result::ok);
   EXPECT_EQ(IfsAttachSrv("Z", "REQREPLY", "DOWN"), Result{3});
+  EXPECT_EQ(IfsAttachSrv("Z", "REQREPLY", "SERVER1"), Result{21});
+  free_session(state.session);
+  EXPECT_EQ(IfsAttachSrv("Z", "REQREPLY", "SERVER1"), Result::ok);
 }
 
 TEST_F(Control, AServerThatVanishesInMidTransferIsError53AndThen65) {
