@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "folder/clusters.h"
 #include "machine/dos_names.h"
 
 namespace server {
@@ -69,7 +70,6 @@ std::optional<Answer> Conversation::answer(machine::ConstBytes request) {
 
 Error Conversation::serve(const wire::Message& request, machine::ConstBytes data) {
   const auto& file = request.as<wire::FileRequest>();
-  const u16 search = request.as<wire::Search>().handle;
   switch (request.as<wire::Header>().type) {
     case Type::attach: return attach(request.as<wire::DriveRequest>());
     case Type::detach: return detach(request.as<wire::DriveRequest>());
@@ -82,8 +82,8 @@ Error Conversation::serve(const wire::Message& request, machine::ConstBytes data
     case Type::rename: return rename(request.as<wire::RenameRequest>());
     case Type::attributes: return attributes(request.as<wire::AttributesRequest>());
     case Type::find_first: return find_first(request);
-    case Type::find_next: return find_next(request, search);
-    case Type::end_search: searches_.end(search); return Error::none;
+    case Type::find_next: return find_next(request);
+    case Type::end_search: searches_.end(request.as<wire::Search>().handle); return Error::none;
     case Type::read: return read(request.as<wire::Transfer>());
     case Type::write: return write(request.as<wire::Transfer>(), data);
     case Type::seek: return seek(file);
@@ -133,17 +133,11 @@ Error Conversation::detach(const wire::DriveRequest& request) {
 Error Conversation::disk_space(const wire::SpaceRequest& request) {
   const std::shared_ptr<folder::Folder> folder = attached(request.drive);
   if (!folder) return Error::invalid_drive;
-  // The smallest clusters that can still be counted give the most exact answer.
-  constexpr u64 kMostClusters = std::numeric_limits<u32>::max();
-  constexpr u8 kLargestCluster = 128;
-  const folder::Space space = folder->space();
-  u8 sectors = 1;
-  const auto clusters = [&](u64 bytes) { return bytes / wire::SpaceReply::kSectorSize / sectors; };
-  while (clusters(space.total) > kMostClusters && sectors < kLargestCluster) sectors *= 2;
+  static_assert(folder::kSectorSize == wire::SpaceReply::kSectorSize);
+  const auto [sectors, total, free] =
+      in_clusters(folder->space(), std::numeric_limits<u32>::max(), wire::SpaceReply::kMostSectors);
   reply<wire::SpaceReply>() = {
-      .sectors_per_cluster = sectors,
-      .total_clusters = u32(std::min(clusters(space.total), kMostClusters)),
-      .free_clusters = u32(std::min(clusters(space.free), kMostClusters))};
+      .sectors_per_cluster = sectors, .total_clusters = total, .free_clusters = free};
   return Error::none;
 }
 

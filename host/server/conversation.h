@@ -7,10 +7,10 @@
 #include <functional>
 #include <optional>
 
+#include "folder/searches.h"
 #include "redirector/wire.h"
 #include "server/open_files.h"
 #include "server/resources.h"
-#include "server/searches.h"
 
 namespace server {
 
@@ -64,7 +64,8 @@ class Conversation {
   Error rename(const wire::RenameRequest& request);
   Error attributes(const wire::AttributesRequest& request);
   Error find_first(const wire::Message& request);
-  Error find_next(const wire::Message& request, u16 handle);
+  Error find_next(const wire::Message& request);
+  void report_found(const wire::Message& request, u16 handle, const folder::Entry& entry);
 
   Error read(const wire::Transfer& request);
   Error write(const wire::Transfer& request, machine::ConstBytes data);
@@ -78,7 +79,7 @@ class Conversation {
 
   std::map<char, std::shared_ptr<folder::Folder>> drives_;
   const std::shared_ptr<OpenFiles> files_;
-  Searches searches_;
+  folder::Searches searches_;
 
   std::array<std::byte, wire::kMessageSize + sizeof(wire::FoundFile)> reply_{};
   std::vector<std::byte> data_;

@@ -63,23 +63,30 @@ Error Conversation::find_first(const wire::Message& request) {
   if (!place.folder) return Error::invalid_drive;
   auto search = place.folder->search(place.path, low(wanted.attributes));
   if (!search) return search.error();
-  return find_next(request, searches_.add(place.folder, std::move(*search)));
+  const auto entry = search->next();
+  if (entry) report_found(request, searches_.add(std::move(*search), place.folder), *entry);
+  return entry.error();
 }
 
-Error Conversation::find_next(const wire::Message& request, u16 handle) {
+Error Conversation::find_next(const wire::Message& request) {
+  const u16 handle = request.as<wire::Search>().handle;
   const auto entry = searches_.next(handle);
-  if (!entry) return entry.error();
+  if (entry) report_found(request, handle, *entry);
+  return entry.error();
+}
+
+void Conversation::report_found(const wire::Message& request, u16 handle,
+                                const folder::Entry& entry) {
   const std::size_t echoed = IfsRequestLength(request);
   std::copy_n(request.bytes.begin(), echoed, reply_.begin());
   reply<wire::Search>().handle = handle;
   reply<wire::Search>().count = 1;
-  wire::FoundFile& found = reply<wire::FoundFile>(echoed) = {.date = entry->time.date,
-                                                             .time = entry->time.time,
-                                                             .size = entry->size,
-                                                             .attributes = entry->attributes};
-  found.name.fill(entry->name);
+  wire::FoundFile& found = reply<wire::FoundFile>(echoed) = {.date = entry.time.date,
+                                                             .time = entry.time.time,
+                                                             .size = entry.size,
+                                                             .attributes = entry.attributes};
+  found.name.fill(entry.name);
   answer_.reply = std::span(reply_).first(echoed + sizeof found);
-  return Error::none;
 }
 
 Error Conversation::read(const wire::Transfer& request) {

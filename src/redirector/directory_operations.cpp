@@ -64,12 +64,11 @@ Error disk_space(Call& call) {
   }
   // DOS counts clusters in 16 bits, so a large disk is shown with larger clusters.
   constexpr u32 kMostClusters = 0xFFFF;
-  constexpr u8 kLargestCluster = 0x80;
   const auto& reply = call.reply.as<wire::SpaceReply>();
   u8 sectors = reply.sectors_per_cluster;
   u32 total = reply.total_clusters;
   u32 free = reply.free_clusters;
-  while (total > kMostClusters && sectors < kLargestCluster) {
+  while (total > kMostClusters && sectors < wire::SpaceReply::kMostSectors) {
     sectors *= 2;
     total /= 2;
     free /= 2;

@@ -217,6 +217,7 @@ static_assert(offsetof(SpaceRequest, drive) == 16);
 
 struct SpaceReply {
   static constexpr u16 kSectorSize = 512;
+  static constexpr u8 kMostSectors = 128;
 
   Header header;
   Unused<10> unused1;

@@ -2,23 +2,26 @@
 
 #include <algorithm>
 
+#include "folder/clusters.h"
+
 namespace pc::dos {
 namespace {
 
 using machine::FindData;
 using machine::OpenFile;
-using machine::SearchBlock;
 
-constexpr u16 kSectorSize = 512;
-constexpr u16 kMostSectorsPerCluster = 64;
-constexpr u64 kMostClusters = 65524;
-constexpr u32 kFinished = 0;  // as a search's number
+constexpr u8 kMostSectorsPerCluster = 64;
+constexpr u32 kMostClusters = 65524;
+constexpr u16 kFinished = 0;  // as a search's handle
 
-u32 search_number(const SearchBlock& block) { return u32{block.handle} << 16 | block.entry; }
-
-void set_search_number(SearchBlock& block, u32 number) {
-  block.handle = u16(number >> 16);
-  block.entry = u16(number);
+Error hand_over(const Result<folder::Entry>& entry, FindData& found) {
+  if (!entry) return entry.error();
+  found.attributes = entry->attributes;
+  found.time = entry->time.time;
+  found.date = entry->time.date;
+  found.size = entry->size;
+  found.name.fill(entry->name);
+  return Error::none;
 }
 
 class LocalFile : public Stream {
@@ -147,57 +150,26 @@ Error LocalDrive::find_first(const Path& pattern, FindData& found) {
   Result<folder::Search> search = attempt(
       Transfer::reading, [&] { return folder_.search(pattern.rest, found.search.attributes); });
   if (!search) return search.error();
-  const Error error = advance(*search, found);
-  if (failed(error) || search->finished()) return error;
-
-  if (searches_.size() == kMostSearches) {
-    searches_.erase(std::min_element(searches_.begin(), searches_.end(), [](auto& a, auto& b) {
-      return a.second.last_use < b.second.last_use;
-    }));
-  }
-  set_search_number(found.search, ++searches_begun_);
-  searches_.emplace(searches_begun_, OpenSearch{std::move(*search), ++search_steps_});
-  return Error::none;
-}
-
-Error LocalDrive::find_next(FindData& found) {
-  if (search_number(found.search) == kFinished) return Error::no_more_files;
-  const auto open = searches_.find(search_number(found.search));
-  if (open == searches_.end()) return Error::invalid_handle;
-
-  open->second.last_use = ++search_steps_;
-  const Error error = advance(open->second.search, found);
-  if (open->second.search.finished()) {
-    searches_.erase(open);
-    set_search_number(found.search, kFinished);
-  }
+  const Error error = hand_over(attempt(Transfer::reading, [&] { return search->next(); }), found);
+  if (!failed(error) && !search->finished())
+    found.search.handle = searches_.add(std::move(*search));
   return error;
 }
 
-Error LocalDrive::advance(folder::Search& search, FindData& found) {
-  const Result<folder::Entry> entry = attempt(Transfer::reading, [&] { return search.next(); });
-  if (!entry) return entry.error();
-  found.attributes = entry->attributes;
-  found.time = entry->time.time;
-  found.date = entry->time.date;
-  found.size = entry->size;
-  found.name.fill(entry->name);
-  return Error::none;
+Error LocalDrive::find_next(FindData& found) {
+  const u16 handle = found.search.handle;
+  const auto entry = attempt(Transfer::reading, [&] { return searches_.next(handle); });
+  // Handles go round, and this one may be another search's when the program asks again.
+  if (entry && !searches_.under_way(handle)) found.search.handle = kFinished;
+  return hand_over(entry, found);
 }
 
-// The smallest clusters that will do, so that a small disk's figures are as exact as they can be.
 Result<DiskSpace> LocalDrive::space() {
   const auto space =
       attempt(Transfer::reading, [&]() -> Result<folder::Space> { return folder_.space(); });
   if (!space) return space.error();
-  u16 sectors = 1;
-  while (sectors < kMostSectorsPerCluster && space->total / kSectorSize / sectors > kMostClusters) {
-    sectors *= 2;
-  }
-  const auto clusters = [&](u64 bytes) {
-    return u16(std::min(bytes / kSectorSize / sectors, kMostClusters));
-  };
-  return DiskSpace{sectors, kSectorSize, clusters(space->free), clusters(space->total)};
+  const folder::Clusters clusters = in_clusters(*space, kMostClusters, kMostSectorsPerCluster);
+  return DiskSpace{clusters.sectors, folder::kSectorSize, u16(clusters.free), u16(clusters.total)};
 }
 
 }  // namespace pc::dos

@@ -1,9 +1,7 @@
 // A drive whose disk is a folder of the host.
 #pragma once
 
-#include <map>
-
-#include "folder/folder.h"
+#include "folder/searches.h"
 #include "pc/dos/critical_error.h"
 
 namespace pc::dos {
@@ -26,26 +24,14 @@ class LocalDrive : public FileSystem {
   Result<DiskSpace> space() override;
 
  private:
-  // DOS is never told that a search is over, so the one that has rested longest makes room. To go
-  // on with it then answers error 6, and never that there are no more files.
-  static constexpr std::size_t kMostSearches = 256;
-
-  struct OpenSearch {
-    folder::Search search;
-    u64 last_use;
-  };
-
   template <class Attempt>
   auto attempt(Transfer transfer, const Attempt& action) -> decltype(action());
-  Error advance(folder::Search& search, machine::FindData& found);
 
   Kernel& kernel_;
   u8 drive_;
   bool has_medium_;
   folder::Folder folder_;
-  std::map<u32, OpenSearch> searches_;  // by the number that the search block carries
-  u32 searches_begun_ = 0;
-  u64 search_steps_ = 0;
+  folder::Searches searches_;
 };
 
 }  // namespace pc::dos

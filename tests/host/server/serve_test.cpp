@@ -183,10 +183,10 @@ TEST_F(Serve, BoundsFilesAndSearchesWithoutCuttingAListingShort) {
   EXPECT_EQ(status(ws.open("Y:A")), 0);
 
   const std::string listing = ws.find("Y:????????.???");
-  for (std::size_t i = 0; i < 2 * server::Searches::kMost; ++i)
+  for (std::size_t i = 0; i < 2 * folder::Searches::kMost; ++i)
     ASSERT_EQ(status(ws.find("Y:A")), 0);
   EXPECT_EQ(ws.find_next(listing).substr(35 + 23, 1), "B");
-  for (std::size_t i = 0; i < server::Searches::kMost; ++i) ASSERT_EQ(status(ws.find("Y:*.*")), 0);
+  for (std::size_t i = 0; i < folder::Searches::kMost; ++i) ASSERT_EQ(status(ws.find("Y:*.*")), 0);
   EXPECT_EQ(status(ws.find_next(listing)), 6);
 }
 

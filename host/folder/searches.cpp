@@ -1,17 +1,15 @@
-#include "server/searches.h"
+#include "folder/searches.h"
 
-#include "redirector/wire.h"
+#include <algorithm>
 
-namespace server {
+namespace folder {
 
-using machine::Error;
-
-u16 Searches::add(std::shared_ptr<folder::Folder> folder, folder::Search search) {
-  constexpr u16 kLastHandle = redirector::wire::Search::kNew - 1;
+u16 Searches::add(Search search, std::shared_ptr<Folder> folder) {
   do {
     last_handle_ = last_handle_ % kLastHandle + 1;
-  } while (find(last_handle_) != open_.end());
+  } while (under_way(last_handle_));
   dropped_[last_handle_] = false;
+  if (search.finished()) return last_handle_;
   open_.push_front({last_handle_, std::move(folder), std::move(search)});
   if (open_.size() > kMost) {
     dropped_[open_.back().handle] = true;
@@ -20,11 +18,11 @@ u16 Searches::add(std::shared_ptr<folder::Folder> folder, folder::Search search)
   return last_handle_;
 }
 
-folder::Result<folder::Entry> Searches::next(u16 handle) {
+Result<Entry> Searches::next(u16 handle) {
   const auto found = find(handle);
   if (found == open_.end()) return dropped_[handle] ? Error::invalid_handle : Error::no_more_files;
   open_.splice(open_.begin(), open_, found);
-  folder::Result<folder::Entry> entry = found->search.next();
+  Result<Entry> entry = found->search.next();
   if (found->search.finished()) open_.erase(found);
   return entry;
 }
@@ -37,4 +35,4 @@ std::list<Searches::Open>::iterator Searches::find(u16 handle) {
   return std::ranges::find(open_, handle, &Open::handle);
 }
 
-}  // namespace server
+}  // namespace folder
