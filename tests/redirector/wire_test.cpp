@@ -134,6 +134,13 @@ TEST_F(Wire, AnExtendedOpenKeepsItsModeForSeekAndClose) {
   EXPECT_THAT(server.heard(), ElementsAre(opening(0, 1, 0x20B2), seek, seek, time, on_handle(3)));
 }
 
+TEST_F(Wire, AnExtendedOpenThatLosesTheServerSaysSo) {
+  server.then({"", true});
+  const Registers replace_or_create{
+      .ax = function(Function::extended_open), .bx = 0x12, .dx = 0x12};
+  EXPECT_EQ(outcome(dos(replace_or_create, R"(Z:\F)")), -53);
+}
+
 TEST_F(Wire, ALongWriteGoesInTwoPartsAndReportsWhatWasTaken) {
   struct Case {
     u16 count;

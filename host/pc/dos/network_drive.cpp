@@ -25,6 +25,11 @@ Error hand_over(Redirected call, Registers& registers, u16 parameter = 0) {
   return registers.ax == 0 ? Error::unexpected_network_error : Error{registers.ax};
 }
 
+bool is_network_failure(Error error) {
+  return error == Error::network_path_not_found || error == Error::unexpected_network_error ||
+         error == Error::network_access_denied;
+}
+
 Registers pointing_at(const void* structure) {
   Registers registers;
   registers.set_es_di(machine::address_of(structure));
@@ -103,12 +108,16 @@ Result<std::unique_ptr<Stream>> NetworkDrive::open(const Path& path, OpenRequest
 
 Error NetworkDrive::open_extended(const Path& path, OpenRequest& request, OpenFile& entry) {
   using Outcome = folder::File::Outcome;
-  // Not every redirector says what it did. Where the action leaves that open, look beforehand.
   const u8 if_it_exists = request.action & kExistingMask;
-  const bool existed =
-      if_it_exists != 0 && (!(request.action & kCreateMissing) || attributes(path));
+  bool exists = if_it_exists != 0;
+  // Not every redirector says what it did. Where the action leaves that open, look beforehand.
+  if (exists && (request.action & kCreateMissing)) {
+    const Error error = attributes(path).error();
+    if (is_network_failure(error)) return error;
+    exists = !failed(error);
+  }
   const Outcome kept = if_it_exists == kReplaceExisting ? Outcome::replaced : Outcome::opened;
-  request.outcome = existed ? kept : Outcome::created;
+  request.outcome = exists ? kept : Outcome::created;
 
   data_.field<le16>(data_.layout().extended_action) = request.action;
   data_.field<le16>(data_.layout().extended_attributes) = request.attributes;
