@@ -89,12 +89,13 @@ TEST_F(Wire, RequestsOnAnOpenFile) {
   EXPECT_EQ(outcome(read(file, 0)), 0);
   EXPECT_EQ(outcome(write(file, 0)), 0);
   EXPECT_FALSE(dos({.ax = function(Function::commit), .bx = file}).carry());
-  machine::at<machine::OpenFile>(memory) = {.device_info = 0x8000 + 'Z' - 'A'};
-  for (const u16 lock_unlock_close_all : {0x110A, 0x110B, 0x111D}) {
-    Registers r{.ax = lock_unlock_close_all, .es = memory.segment, .flags = Registers::kCarry};
-    machine::interrupt(machine::vectors::kMultiplex, r);
-    EXPECT_FALSE(r.carry());
+  for (const u8 lock_or_unlock : {0, 1}) {
+    EXPECT_FALSE(dos({.ax = function(Function::lock, lock_or_unlock), .bx = file}).carry());
   }
+  machine::at<machine::OpenFile>(memory) = {.device_info = 0x8000 + 'Z' - 'A'};
+  Registers close_all{.ax = 0x111D, .es = memory.segment, .flags = Registers::kCarry};
+  machine::interrupt(machine::vectors::kMultiplex, close_all);
+  EXPECT_FALSE(close_all.carry());
   EXPECT_THAT(server.heard(), IsEmpty());
 
   server.then({packet(0, read_reply(3, 3, 3)) + packet(0, "abc")});

@@ -40,6 +40,10 @@ class Stream {
   // The entry has been given a new date and time.
   virtual Error time_changed() { return Error::none; }
   virtual Error commit() { return Error::none; }
+  // Only a redirector knows locks; a local file answers as under a DOS without SHARE.
+  virtual Error lock(bool /*release*/, const machine::Registers& /*range*/) {
+    return Error::invalid_function;
+  }
   // Its last handle is being closed.
   virtual Error close() { return Error::none; }
 

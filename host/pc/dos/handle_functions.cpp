@@ -128,6 +128,13 @@ Error file_time(Kernel& kernel, Registers& r) {
   return file->time_changed();
 }
 
+Error lock(Kernel& kernel, Registers& r) {
+  enum Subfunction { take, release };
+  if (r.al() > release) return Error::invalid_function;
+  Stream* file = kernel.files.stream(r.bx);
+  return file == nullptr ? Error::invalid_handle : file->lock(r.al() == release, r);
+}
+
 Error commit(Kernel& kernel, Registers& r) {
   Stream* file = kernel.files.stream(r.bx);
   return file == nullptr ? Error::invalid_handle : file->commit();
@@ -150,6 +157,7 @@ constexpr FunctionRow kFunctions[] = {
     {Function::file_time, file_time},
     {Function::create_temporary, create_temporary},
     {Function::create_new, create_new},
+    {Function::lock, lock},
     {Function::set_handle_count, set_handle_count},
     {Function::commit, commit},
     {Function::extended_open, extended_open},

@@ -52,6 +52,12 @@ class NetworkFile : public Stream {
     registers.dx = u16(distance);
     return hand_over(Redirected::seek_from_end, registers);
   }
+  // The offset stays in CX:DX. Of the length, the high word stays in SI and the low one is pushed.
+  Error lock(bool release, const Registers& range) override {
+    Registers registers = range;
+    registers.set_es_di(machine::address_of(&entry()));
+    return hand_over(release ? Redirected::unlock : Redirected::lock, registers, range.di);
+  }
   Error commit() override { return ask(Redirected::commit); }
   Error close() override { return ask(Redirected::close); }
 
