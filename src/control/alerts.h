@@ -32,7 +32,7 @@ constexpr Alert kCancelled          {2079, 0};
 constexpr Alert kRestartBlocked     {2095, 0};
 constexpr Alert kCannotProceed      {2104, 0};
 constexpr Alert kListNotDeleted     {2104, 18};
-constexpr Alert kProgramRefused     {2112, 7};
+constexpr Alert kRefusedByProgram   {2112, 7};
 constexpr Alert kProgramNotFound    {2123, 0};
 constexpr Alert kFileUnavailable    {2123, 2};
 constexpr Alert kNoRoom             {2124, 0};

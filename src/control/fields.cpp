@@ -16,20 +16,16 @@ std::optional<std::string> ReplacePrefix(std::string_view name, std::string_view
   return result.replace(0, old_prefix.size(), new_prefix);
 }
 
-std::string file_name_in(std::string_view field) {
+std::string relocated(std::string_view field, std::string_view place) {
   const std::string path = dbcs::to_upper(FieldToString(field));
   const std::size_t separator = dbcs::find_last_any(path, "\\:");
-  return separator == dbcs::npos ? path : path.substr(separator + 1);
+  const std::string name = separator == dbcs::npos ? path : path.substr(separator + 1);
+  return name.empty() ? name : std::string(place) + name;
 }
 
 std::size_t AfterLastBackslash(std::string_view path) {
   const std::size_t last = dbcs::find_last(path, '\\');
   return last == dbcs::npos || last == 0 ? 0 : last + 1;
-}
-
-void undouble_backslash(std::string& path) {
-  const std::size_t doubled = dbcs::find(path, R"(\\)");
-  if (doubled != dbcs::npos) path.erase(doubled, 1);
 }
 
 }  // namespace control

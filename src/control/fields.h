@@ -15,13 +15,11 @@ std::string FieldToString(std::string_view field);
 std::optional<std::string> ReplacePrefix(std::string_view name, std::string_view old_prefix,
                                          std::string_view new_prefix);
 
-// What follows the last backslash or colon of a path field, in upper case.
-std::string file_name_in(std::string_view field);
+// `place` followed by the file name of a path field, in upper case. A field that names no file
+// gives an empty text, and not the place itself.
+std::string relocated(std::string_view field, std::string_view place);
 
 // The index just after the last backslash; 0 when there is none, or only one at the very start.
 std::size_t AfterLastBackslash(std::string_view path);
-
-// Makes the first doubled backslash single.
-void undouble_backslash(std::string& path);
 
 }  // namespace control

@@ -43,7 +43,7 @@ Pair QXLCCPUT(Anchor& anchor, Call call, std::string_view path) {
                 .action = call.action,
                 .values = anchor.file.result,
                 .text = path,
-                .text_width = 260,
+                .text_width = ErrorRecord::kLongText,
                 .text_pad = '\0',
                 .dump = image(anchor.file)});
   });

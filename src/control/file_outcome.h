@@ -11,6 +11,16 @@ struct Call {
   std::string_view action;
 };
 
+// The record of a call that has failed, with the result and the dump of the block it was made with.
+template <class Block>
+void post_block_record(const Block& block, Call call) {
+  platform::post_error({.code = platform::RecordCode::block,
+                        .module = call.module,
+                        .action = call.action,
+                        .values = block.result,
+                        .dump = image(block)});
+}
+
 // Reports the outcome of a call on `path`, and answers the step pair: kOk, kPostponed when the
 // server is lost, kSevereConflict (unreported) for a file in use, or else kSevere.
 Pair QXLCCPUT(Anchor& anchor, Call call, std::string_view path);

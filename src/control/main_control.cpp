@@ -19,8 +19,8 @@ ExitCode stop(Anchor& anchor, Pair answer, Call call) {
   if (answer != kSevere) {
     set_component("QXLCCPMC");
     post(Message::unexpected_error);
-    post_error(RecordCode::block, {Piece::field(std::string(call.module).append(call.action), 24),
-                                   image(anchor.file)});
+    post_error(RecordCode::block,
+               {Piece::module(call.module), Piece::action(call.action), image(anchor.file)});
   }
   return ExitCode::incomplete;
 }

@@ -27,18 +27,9 @@ constexpr Reaction kStorageOutcomes[] = {
 // clang-format on
 
 template <class Block>
-void post_record(const Block& block, Call call) {
-  post_error({.code = RecordCode::block,
-              .module = call.module,
-              .action = call.action,
-              .values = block.result,
-              .dump = image(block)});
-}
-
-template <class Block>
 Pair report_failure(const Block& block, Call call) {
   post(Message::unexpected_error);
-  post_record(block, call);
+  post_block_record(block, call);
   return kSevere;
 }
 
@@ -46,12 +37,13 @@ Pair report_failure(const Block& block, Call call) {
 
 Pair judge_file_call(Anchor& anchor, Call call) {
   return react_to_file_call(anchor, *find_reaction(kFileOutcomes, anchor.file.result),
-                            anchor.config->reqreply_drive, [&] { post_record(anchor.file, call); });
+                            anchor.config->reqreply_drive,
+                            [&] { post_block_record(anchor.file, call); });
 }
 
 Pair judge_storage_call(Anchor& anchor, Call call) {
   return react(kStorageOutcomes, anchor.storage.result,
-               {.anchor = anchor, .record = [&] { post_record(anchor.storage, call); }});
+               {.anchor = anchor, .record = [&] { post_block_record(anchor.storage, call); }});
 }
 
 Pair judge_path_call(Anchor& anchor, std::string_view module) {

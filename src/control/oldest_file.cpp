@@ -16,8 +16,9 @@ Triple failure(Error error) {
 Triple QXLACCRS(std::string_view pattern, std::string& name) {
   FindRecord oldest;
   Error error = DosFindFirst(pattern, 0, oldest);
-  if (error == Error::no_more_files || error == Error::file_not_found)
+  if (error == Error::no_more_files || error == Error::file_not_found) {
     return {kNothingFound, error};
+  }
   if (failed(error)) return failure(error);
 
   for (FindRecord next; !failed(error = DosFindNext(next));) {

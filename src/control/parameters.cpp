@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "control/fields.h"
 #include "dbcs/text.h"
 
 namespace control {
@@ -27,31 +26,72 @@ std::optional<u16> take_word(std::string_view& rest) {
 }
 
 std::optional<std::string_view> text_at(std::string_view rest) {
-  const std::size_t length = rest.find('\0');
-  if (length > kMaxText) return std::nullopt;
+  const std::size_t length = rest.substr(0, kMaxText + 1).find('\0');
+  if (length == dbcs::npos) return std::nullopt;
   return rest.substr(0, length);
 }
 
-// Walks the list of sections or keys that `rest` begins with; the two kinds of record begin alike.
-// When it finds the name, `rest` is what follows it.
-Lookup find_record(std::string_view& rest, std::string_view wanted, Lookup if_absent) {
-  for (;;) {
-    std::string_view fields = rest;
+// The list of the sections, or of one section's keys: the two kinds of record begin alike.
+class RecordList {
+ public:
+  struct Record {
+    std::string_view name;
+    std::string_view body;  // a section's keys, or a key's value
+  };
+
+  explicit RecordList(std::string_view list) : rest_(list) {}
+
+  // Nothing at the end mark, or where the list is damaged.
+  std::optional<Record> next() {
+    std::string_view fields = rest_;
     const auto distance = take_word(fields);
-    if (distance == kEndMark) return if_absent;
+    at_end_mark_ = distance == kEndMark;
     const auto length = take_word(fields);
     const auto name = text_at(fields);
-    if (!length || !name || *length >= fields.size()) return Lookup::bad_table;
+    if (at_end_mark_ || !length || !name) return std::nullopt;
 
-    fields.remove_prefix(*length + 1U);
-    const std::size_t head_size = rest.size() - fields.size();
-    if (*distance < head_size || *distance > rest.size()) return Lookup::bad_table;
-    if (*name == wanted) {
-      rest = fields;
-      return Lookup::found;
-    }
-    rest.remove_prefix(*distance);
+    const std::size_t head_size = 2 * kWordSize + *length + 1;
+    if (*distance < head_size || *distance > rest_.size()) return std::nullopt;
+    // One word more, since the last section's keys may share the end mark of the sections.
+    const Record record{*name, rest_.substr(head_size, *distance - head_size + kWordSize)};
+    rest_.remove_prefix(*distance);
+    return record;
   }
+
+  bool at_end_mark() const { return at_end_mark_; }
+
+ private:
+  std::string_view rest_;
+  bool at_end_mark_ = false;
+};
+
+// The first section and key of these names count. The walk goes on to the end all the same: no
+// program is run from a table that is damaged anywhere.
+Lookup find_value(std::string_view table, std::string_view section_name, std::string_view key_name,
+                  std::string_view& value) {
+  Lookup result = Lookup::no_section;
+  RecordList sections(table);
+  while (const auto section = sections.next()) {
+    const bool wanted = result == Lookup::no_section && section->name == section_name;
+    if (wanted) result = Lookup::no_key;
+
+    RecordList keys(section->body);
+    while (auto key = keys.next()) {
+      const auto stored = take_word(key->body) ? text_at(key->body) : std::nullopt;
+      if (!stored) return Lookup::bad_table;
+      if (wanted && result == Lookup::no_key && key->name == key_name) {
+        value = *stored;
+        result = Lookup::found;
+      }
+    }
+    if (!keys.at_end_mark()) return Lookup::bad_table;
+  }
+  return sections.at_end_mark() ? result : Lookup::bad_table;
+}
+
+void undouble_backslash(std::string& path) {
+  const std::size_t doubled = dbcs::find(path, R"(\\)");
+  if (doubled != dbcs::npos) path.erase(doubled, 1);
 }
 
 void ReplaceLeading(std::string& text, std::string_view prefix, std::string_view replacement) {
@@ -99,14 +139,11 @@ Lookup resolve(std::string_view table, std::string_view section, std::string_vie
 Lookup GetKeyValue(std::string_view table, std::string_view section, std::string_view key,
                    const Substitutions& given, std::string& value) {
   if (table.empty()) return Lookup::no_section;
-  Lookup result = find_record(table, section, Lookup::no_section);
-  if (result == Lookup::found) result = find_record(table, key, Lookup::no_key);
+  std::string_view stored;
+  const Lookup result = find_value(table, section, key, stored);
   if (result != Lookup::found) return result;
 
-  const auto stored = take_word(table) ? text_at(table) : std::nullopt;
-  if (!stored) return Lookup::bad_table;
-
-  value = *stored;
+  value = stored;
   if (std::none_of(std::begin(kKeysWithoutDrive), std::end(kKeysWithoutDrive),
                    [&](std::string_view plain) { return dbcs::equal_ignoring_case(key, plain); })) {
     ReplaceLeading(value, "SA:", given.image_a);

@@ -20,7 +20,7 @@ enum class Lookup : u16 {
   undefined_reference = 5,  // also "$(" without ")"
   too_many_references = 6,
   too_long = 7,   // more than 256 characters
-  bad_table = 8,  // it points outside itself, does not advance, or has a text above 255 characters
+  bad_table = 8,  // anywhere, it points outside itself, stands still, or has a text of over 255
 };
 
 // The values of $(WORKSTATNAME), $(TARGETDIR), $(SA) and $(SB).

@@ -51,6 +51,7 @@ constexpr Client kStart{"QXLCCCSR", "IfsStartReq", kStartResults};
 constexpr Client kAttach{"QXLCCCAS", "IfsAttachSrv", kAttachResults};
 constexpr Client kDetach{"QXLCCCDS", "IfsDetachSrv", kDetachResults};
 
+constexpr std::size_t kLongestName = 8;
 constexpr char kHighestLetter = 'Z';
 constexpr char kLowestLetter = 'D';
 
@@ -66,7 +67,7 @@ Pair judge(const Anchor& anchor, const Client& client, Ifs result) {
     return row.pair;
   }
   LogMessage(Message::requester_failed);
-  LogError(client.module, client.module, "        ", client.call, {kSevere, u16(result)});
+  LogError(client.module, client.module, kEightBlanks, client.call, {kSevere, u16(result)});
   return kSevere;
 }
 
@@ -84,8 +85,8 @@ Pair QXLCCCAS(Anchor& anchor, std::string_view directory) {
     // Every retry takes a letter more. It must not come to hide a disk that a request may name.
     if (anchor.retrying && is_local_drive(letter)) break;
 
-    const Ifs result =
-        redirector::IfsAttachSrv({&letter, 1}, directory.substr(0, 8), anchor.config->server_name);
+    const Ifs result = redirector::IfsAttachSrv({&letter, 1}, directory.substr(0, kLongestName),
+                                                anchor.config->server_name);
     if (result == Ifs::bad_drive || result == Ifs::drive_in_use) continue;
     if (result == Ifs::ok) StoreDriveLetter(anchor, directory, std::string{letter, ':'});
     return judge(anchor, kAttach, result);

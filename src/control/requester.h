@@ -1,6 +1,6 @@
 // The requester client: joins the network, and attaches the server's directories as drives.
 //
-// Each call reports its own failures. The drive of an attached directory stands in the
+// Each call reports what the redirector refuses. The drive of an attached directory stands in the
 // configuration record, where every other module finds it, until the directory is detached.
 #pragma once
 
@@ -17,7 +17,8 @@ constexpr std::string_view kImageB = "IMAGEB";
 Pair QXLCCCSR(Anchor& anchor);
 
 // Attaches a directory at the highest free letter from Z: to D:. Answers kOk, kFailed when it
-// cannot be had just now, or kSevere.
+// cannot be had just now, or kSevere. With no letter left it reports nothing: that is kSevere in a
+// run's first pass, and kFailed in a later one, which also stays above the local drives.
 Pair QXLCCCAS(Anchor& anchor, std::string_view directory);
 
 // Detaches the directory from `drive`, which may be empty: kOk or kSevere.

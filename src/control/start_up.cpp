@@ -90,13 +90,7 @@ bool allocate_header(Anchor& anchor) {
 
 Pair release_header(Anchor& anchor) {
   anchor.storage.release(machine::address_of(std::exchange(anchor.header, nullptr)));
-  const auto record = [&] {
-    post_error({.code = RecordCode::block,
-                .module = "QXLCSPM3",
-                .action = "RELEASE  MEMORY",
-                .values = anchor.storage.result,
-                .dump = image(anchor.storage)});
-  };
+  const auto record = [&] { post_block_record(anchor.storage, {"QXLCSPM3", "RELEASE  MEMORY"}); };
   return react(kReleaseOutcomes, anchor.storage.result, {.anchor = anchor, .record = record});
 }
 
@@ -126,8 +120,8 @@ void RenameToErr(std::string_view path) {
   if (path.empty() || failed(DosFindFirst(path, kAnyFile, found))) return;
 
   const std::size_t stem = path.size() - std::min(path.size(), kExtension.size());
-  const std::string name = std::string(path[stem] == '.' ? path.substr(0, stem) : path) +=
-      kExtension;
+  std::string name(path[stem] == '.' ? path.substr(0, stem) : path);
+  name += kExtension;
   // A server may use a name again. Left as it is, this request would stop every later run.
   if (failed(rename_file(path, name)) && !failed(remove_file(name))) rename_file(path, name);
 }

@@ -3,7 +3,7 @@
 namespace control {
 namespace {
 
-Pair write_alert_area(Anchor& anchor, Judge judge) {
+Pair write_alert_area(Anchor& anchor, const Judge& judge) {
   const Pair written = write_piece(anchor, offsetof(RequestHeader, alert),
                                    machine::bytes_of(anchor.header->alert), judge);
   if (!failed(written)) anchor.alert_unwritten = false;
@@ -16,15 +16,15 @@ Pair judge_request_call(Anchor& anchor, Call call) {
   return QXLCCPUT(anchor, call, anchor.request_path);
 }
 
-Pair write_piece(Anchor& anchor, u32 offset, machine::ConstBytes bytes, Judge judge, Call move,
-                 Call write) {
+Pair write_piece(Anchor& anchor, u32 offset, machine::ConstBytes bytes, const Judge& judge,
+                 Call move, Call write) {
   anchor.file.seek(anchor.request_handle, i32(offset));
   if (const Pair moved = judge(anchor, move); failed(moved)) return moved;
   anchor.file.write(anchor.request_handle, bytes);
   return judge(anchor, write);
 }
 
-Pair write_state_area(Anchor& anchor, Judge judge) {
+Pair write_state_area(Anchor& anchor, const Judge& judge) {
   if (anchor.alert_unwritten) {
     if (const Pair ahead = write_alert_area(anchor, judge); failed(ahead)) return ahead;
   }
@@ -32,7 +32,7 @@ Pair write_state_area(Anchor& anchor, Judge judge) {
                      judge);
 }
 
-Pair write_areas(Anchor& anchor, Judge judge) {
+Pair write_areas(Anchor& anchor, const Judge& judge) {
   const Pair written = write_state_area(anchor, judge);
   return failed(written) ? written : write_alert_area(anchor, judge);
 }

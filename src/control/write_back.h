@@ -10,7 +10,7 @@
 namespace control {
 
 // Reports the outcome in the anchor's file block, and answers the step pair.
-using Judge = Pair (*)(Anchor&, Call);
+using Judge = std::function<Pair(Anchor&, Call)>;
 
 // The judge that asks QXLCCPUT.
 Pair judge_request_call(Anchor& anchor, Call call);
@@ -18,14 +18,14 @@ Pair judge_request_call(Anchor& anchor, Call call);
 constexpr Call kMoveCall{"QXLCSPF4", "MOVE RW POINTER"};
 constexpr Call kWriteCall{"QXLCSPF3", "WRITE ON FILE"};
 
-Pair write_piece(Anchor& anchor, u32 offset, machine::ConstBytes bytes, Judge judge,
+Pair write_piece(Anchor& anchor, u32 offset, machine::ConstBytes bytes, const Judge& judge,
                  Call move = kMoveCall, Call write = kWriteCall);
 
 // An alert that the file does not hold yet goes ahead of the state area. The step that raised it
 // will not run again once the state has moved on, so a power cut between the two would lose it.
-Pair write_state_area(Anchor& anchor, Judge judge);
+Pair write_state_area(Anchor& anchor, const Judge& judge);
 
 // The state area, then the alert area.
-Pair write_areas(Anchor& anchor, Judge judge);
+Pair write_areas(Anchor& anchor, const Judge& judge);
 
 }  // namespace control

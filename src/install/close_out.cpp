@@ -3,6 +3,7 @@
 #include "control/write_back.h"
 #include "install/steps.h"
 #include "platform/calls/files.h"
+#include "platform/runtime/directory.h"
 
 namespace install {
 using namespace control;
@@ -53,8 +54,12 @@ Pair QXLCCPSS(Anchor& anchor) {
 Pair QXLCCPEC(Anchor& anchor) {
   anchor.enter("QXLCCPEC");
   if (const Pair closed = close_request(anchor, "CLOSE A FILE"); closed != kOk) return closed;
-  anchor.file.remove(anchor.request_path);
-  return judge_request_call(anchor, {"QXLCSPFD", "DELETE FILE"});
+  const Pair removed = anchor.file.remove(anchor.request_path);
+  const Pair step = judge_request_call(anchor, {"QXLCSPFD", "DELETE FILE"});
+  if (step != kOk || removed == kOk || !exists(anchor.request_path)) return step;
+  // The refusal passes for harmless, but the manager would take this request up without end.
+  post(Message::unexpected_error);
+  return kSevere;
 }
 
 }  // namespace install

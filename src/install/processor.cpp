@@ -192,13 +192,13 @@ Pair RemapEntryNames(Anchor& anchor) {
   const CUST_TBL& config = *anchor.config;
   const std::string server_path = FieldToString(anchor.header->file_server_path.whole());
   for (Entry& entry : anchor.entries) {
-    const std::string backup = file_name_in(entry.packed_file.whole());
+    const std::string backup = relocated(entry.packed_file.whole(), config.reqreply_drive + '\\');
     const std::string given = FieldToString(entry.change_file.whole());
     const auto change_file = ReplacePrefix(given, server_path, config.fileserv_drive);
     if (!change_file) post(Message::not_on_file_server, Insert::word(dbcs::to_upper(given)));
 
     if (!change_file || !entry.change_file.assign(*change_file) ||
-        !entry.packed_file.assign(backup.empty() ? "" : config.reqreply_drive + '\\' + backup)) {
+        !entry.packed_file.assign(backup)) {
       return report(kInstall, anchor, {Surprise::Kind::remap, "QXLCCCHS"});
     }
   }

@@ -57,7 +57,8 @@ Pair run_and_store_result(Anchor& anchor) {
       write_piece(anchor, kResultOffset, machine::bytes_of(this_run.program.result), judge,
                   {"QXLACPZM", kMoveCall.action}, {kWriteCall.module, kMoveCall.action});
 
-  if (stored == kOk || stored == kFileUnusable) return stored == kOk ? ran : stored;
+  if (stored == kOk) return ran;
+  if (stored == kFileUnusable) return stored;
   // A result that the server will not see is severe, unless the run has gone wrong anyway.
   const bool gone_wrong =
       ran == kPostponed || ran == kFailed || ran == kNotFound || ran == kProgramNotRun;

@@ -7,9 +7,9 @@ namespace requests {
 using namespace control;
 using namespace control::alert;
 using namespace platform;
-using machine::Error;
 using install::ExtRecord;
 using install::ExtResult;
+using machine::Error;
 namespace {
 
 // The program's name and its parameters together, without the blank between them.
@@ -30,7 +30,7 @@ constexpr Reaction kOutcomes[] = {
     {kProgramNotRun,                   kFailed,    Message::execute_not_found,      kProgramNotFound.bare()},
     {kPathNotFound,                    kSevere,    Message::execute_path_not_found, kProgramNotFound.bare()},
     {kExhausted,                       kFailed,    Message::out_of_memory,          kNoRoom.bare()},
-    {kAccessConflict,                  kFailed,    Message::execute_not_runnable,   kProgramFailed.bare()},
+    {kWrongProgramType,                kFailed,    Message::execute_not_runnable,   kProgramFailed.bare()},
     {any_of(severity::kBadRequest),    kSevere,    Message::unexpected_error},
     {kAnythingElse,                    kSevere,    Message::unexpected_error,       kNone, kRecord},
 };

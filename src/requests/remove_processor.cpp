@@ -47,7 +47,7 @@ void post_record(Call call, Triple values, std::string_view text, Piece dump) {
               .action = std::string(call.action) + '\0',
               .values = values,
               .text = text,
-              .text_width = 260,
+              .text_width = ErrorRecord::kLongText,
               .text_pad = '\0',
               .dump = std::move(dump)});
 }
@@ -87,8 +87,8 @@ constexpr Processor kRemove{.name = kName,
 // The packed files lie beside the request files.
 Pair remap(Anchor& anchor) {
   for (Entry& entry : anchor.entries) {
-    const std::string name = file_name_in(entry.packed_file.whole());
-    if (!entry.packed_file.assign(anchor.config->reqreply_drive + name)) {
+    const std::string name = relocated(entry.packed_file.whole(), anchor.config->reqreply_drive);
+    if (!entry.packed_file.assign(name)) {
       return report(kRemove, anchor, {Surprise::Kind::remap, "QXLCCCHS", kFailed});
     }
   }

@@ -39,6 +39,8 @@ TEST(Parameters, ReadsTheStoredLayout) {
   EXPECT_EQ(look_up(table, "K"), "ABC");
   EXPECT_EQ(look_up(table, "k"), "error 2");
   EXPECT_EQ(look_up("", "K"), "error 1");
+  EXPECT_EQ(look_up(linked(counted("INSTALL") + linked(counted("K") + counted("v"))) + kEnd, "K"),
+            "V");
   EXPECT_EQ(look_up(section("install", {{"K", "v"}}) + kEnd, "K"), "error 1");
 }
 
@@ -83,6 +85,8 @@ TEST(Parameters, ADamagedTableIsNeverTakenForOneWithoutTheSection) {
       other,
       section("INSTALL", {{"K", std::string(256, 'v')}}) + kEnd,
       section(std::string(256, 'S'), {}) + install + kEnd,
+      section("INSTALL", {{"A", std::string(256, 'v')}, {"K", "v"}}) + kEnd,
+      install + word(0) + other.substr(2) + kEnd,
   };
   for (const std::string& table : damaged) EXPECT_EQ(look_up(table, "K"), "error 8");
   for (std::size_t size = 1; size < install.size(); ++size) {
@@ -96,7 +100,8 @@ TEST(Fields, TurnTheServersTextsIntoOurs) {
   EXPECT_EQ(FieldToString("        "), "");
   EXPECT_EQ(ReplacePrefix(R"(\\Srv\PKG\a.pck)", R"(\\srv\pkg)", "Y:"), R"(Y:\A.PCK)");
   EXPECT_EQ(ReplacePrefix(R"(X\\SRV\A.PCK)", R"(\\SRV)", "Y:"), std::nullopt);
-  EXPECT_EQ(file_name_in("z:backup.pkg   "), "BACKUP.PKG");
+  EXPECT_EQ(relocated("z:backup.pkg   ", "Y:"), "Y:BACKUP.PKG");
+  EXPECT_EQ(relocated("               ", "Y:"), "");
   EXPECT_EQ(AfterLastBackslash(R"(D:\DIR\NAME)"), 7U);
   EXPECT_EQ(AfterLastBackslash(R"(\NAME)"), 0U);
 }

@@ -232,6 +232,18 @@ TEST_F(Processors, ARequestIsNotDeletedWithoutItsEndCopy) {
   EXPECT_EQ(verdict(), "Y-N---");
 }
 
+TEST_F(Processors, ARequestThatTheServerWillNotDeleteIsNotTakenUpWithoutEnd) {
+  put(kFile, request(Kind::install));
+  int refusals = 0;
+  intercept = [&](const FileCall& call) {
+    constexpr machine::Error kPassesForHarmless{183};
+    return call.function == Function::remove && call.file == kFile && ++refusals < 3 &&
+           call.fail(kPassesForHarmless);
+  };
+  EXPECT_EQ(run(kInsagent), 214);
+  EXPECT_EQ(refusals, 1);
+}
+
 TEST_F(Processors, WhereverTheServerIsLostALaterRunFinishes) {
   for (const Kind kind : {Kind::install, Kind::remove, Kind::execute, Kind::restart}) {
     for (int nth = 1, calls = 1; calls >= nth - 1; ++nth) {

@@ -23,7 +23,7 @@ constexpr std::pair<Alert, std::string_view> kAlertWords[] = {
     {alert::kRestartBlocked,      "a diskette blocks the restart that a program asked for"},
     {alert::kCannotProceed,       "the change or its program cannot be used as it is"},
     {alert::kListNotDeleted,      "the trial product's list could not be deleted"},
-    {alert::kProgramRefused,      "the program refused to run"},
+    {alert::kRefusedByProgram,    "the program refused to run"},
     {alert::kProgramNotFound,     "the program was not found"},
     {alert::kFileUnavailable,     "a file is missing, damaged or protected"},
     {alert::kNoRoom,              "there is no room on the disk or in memory"},

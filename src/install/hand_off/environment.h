@@ -18,6 +18,9 @@ constexpr std::string_view kRunnerHasRun = "5";  // the agent is to read the out
 // For the install program: which of its phases is due, as two hexadecimal digits.
 constexpr std::string_view kRemoteState = "REMOTE_INSTALL_STATE";
 
+// The error number under which the lack of either is reported.
+constexpr u16 kVariableAbsent = 0xFFFF;
+
 machine::FarPtr FindMasterEnv();
 // The copy of it that this program was given when it started.
 machine::FarPtr own_environment();

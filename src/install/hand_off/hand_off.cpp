@@ -11,8 +11,6 @@ using machine::Error;
 
 namespace {
 
-constexpr u16 kVariableAbsent = 0xFFFF;
-
 // The server's directories need not have the same drive letters in one run as in the next.
 bool same_but_for_drives(std::string_view left, std::string_view right) {
   if (left.size() != right.size()) return false;
@@ -69,7 +67,7 @@ ExtResult QXLCCCSP(control::Anchor& anchor, ExtRecord job) {
   if (!outcome) return hand_over(anchor, job);
 
   job.outcome = *outcome;
-  const ExtResult result = MapExtResult("        ", outcome->code, job);
+  const ExtResult result = MapExtResult(platform::kEightBlanks, outcome->code, job);
   // From here until the caller has written the result to the server, it lives in memory alone.
   if (reset_external_state()) return result;
   return MapExtResult("SetVarEnv", u8(Error::bad_environment), job);

@@ -93,7 +93,7 @@ ExtResult MapExtResult(std::string_view text, u8 code, const ExtRecord& record) 
 
   const Triple status{meaning_of(code, record.mode), code};
   if (status.pair.primary >= platform::severity::kBadRequest) {
-    LogError(kSource, "QXLCCCSP", "        ", text, status);
+    LogError(kSource, "QXLCCCSP", platform::kEightBlanks, text, status);
   }
   return {.status = status, .value = code};
 }

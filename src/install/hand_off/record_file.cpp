@@ -26,8 +26,9 @@ bool is_filled_in(const ExtOutcome& outcome) {
 std::optional<ExtRecord> ReadExtRecord(std::string_view directory) {
   const auto file = FileHandle::open(path_in(directory));
   ExtRecord record{};
-  if (!file || file->read(machine::bytes_of(record)).value_or(0) != sizeof record)
+  if (!file || file->read(machine::bytes_of(record)).value_or(0) != sizeof record) {
     return std::nullopt;
+  }
   return record;
 }
 

@@ -1,6 +1,7 @@
 #include "install/programs/entry_program.h"
 
 #include "control/fields.h"
+#include "control/write_back.h"
 #include "install/hand_off/environment.h"
 #include "install/hand_off/hand_off.h"
 #include "install/hand_off/work_dir.h"
@@ -25,8 +26,6 @@ constexpr Key kProgram{"PROGRAM", "UNPACK_SECLIST"};
 constexpr Key kParameters{"PARMS", "BUILD_PARMS"};
 constexpr Key kWorkDir{"WORKINGDIR", "CHANGE_WORK_DIR"};
 constexpr Key kPhaseEnd{"PHASEEND", "READ_PHASE_END"};
-
-constexpr u16 kNoSuchVariable = 0xFFFF;
 
 class EntryProgram {
  public:
@@ -115,7 +114,7 @@ class EntryProgram {
 
     const bool has_run = claim_outcome(anchor_, job).has_value();
     if (!QXLCCCSE(before.detail())) {
-      return unexpected_failure(doing({"QXLCCCSE", "SET_REMOTE_STATE"}), kNoSuchVariable);
+      return unexpected_failure(doing({"QXLCCCSE", "SET_REMOTE_STATE"}), kVariableAbsent);
     }
     // This saves the results of the entries before this one. Should it fail, they run again.
     const Pair written = write_state(anchor_, &entry_);
@@ -169,11 +168,10 @@ Pair run_entry_program(Anchor& anchor, std::size_t index, Phase& phase) {
 Pair write_state(Anchor& anchor, const Entry* entry) {
   const std::string_view named = entry != nullptr ? entry->change_file.view() : "";
   anchor.enter(kProgramStep);
-  if (anchor.file.seek(anchor.request_handle, offsetof(control::RequestHeader, state)) != kOk) {
-    return QXLCCPUT(anchor, Call{"QXLCSPF4", "MOVE POINTER"}, named);
-  }
-  anchor.file.write(anchor.request_handle, machine::bytes_of(anchor.state()));
-  return QXLCCPUT(anchor, Call{"QXLCSPF3", "WRITE STATUS"}, named);
+  const auto judge = [&](Anchor& judged, Call call) { return QXLCCPUT(judged, call, named); };
+  return control::write_piece(anchor, offsetof(control::RequestHeader, state),
+                              machine::bytes_of(anchor.state()), judge,
+                              {"QXLCSPF4", "MOVE POINTER"}, {"QXLCSPF3", "WRITE STATUS"});
 }
 
 }  // namespace install

@@ -49,28 +49,28 @@ constexpr Reaction kWorkDirFailures[] = {
 };
 
 constexpr Reaction kHandOffFailures[] = {
-    {kFailed,          kFailed, Message::program_failed,         kCannotProceed.naming_entry()},
-    {kNotFound,        kFailed, Message::program_not_found,      kProgramNotFound.naming_entry()},
-    {kProgramNotRun,   kFailed, kNoMessage,                      kProgramNotFound.naming_entry()},
-    {kPathNotFound,    kFailed, Message::program_path_not_found, kProgramNotFound.naming_entry()},
-    {platform::kProgramRefused, kFailed, Message::program_not_loaded,     kProgramNotFound.naming_entry()},
-    {kTargetRefused,   kFailed, Message::program_in_use,         kCannotProceed.naming_entry()},
-    {kExhausted,       kFailed, Message::out_of_memory,          kOutOfMemory.naming_entry()},
-    {kAccessConflict,  kFailed, Message::program_wrong_type,     kCannotProceed.naming_entry()},
-    {kWrongBlock,      kSevere, Message::program_start_failed},
-    {kBadParameter,    kSevere, Message::program_start_failed},
-    {kLimitReached,    kSevere, Message::program_start_failed},
-    {kAccessDenied,    kSevere, Message::program_start_failed},
-    {kUnmappedError,   kSevere, Message::program_start_failed},
+    {kFailed,           kFailed, Message::program_failed,         kCannotProceed.naming_entry()},
+    {kNotFound,         kFailed, Message::program_not_found,      kProgramNotFound.naming_entry()},
+    {kProgramNotRun,    kFailed, kNoMessage,                      kProgramNotFound.naming_entry()},
+    {kPathNotFound,     kFailed, Message::program_path_not_found, kProgramNotFound.naming_entry()},
+    {kProgramRefused,   kFailed, Message::program_not_loaded,     kProgramNotFound.naming_entry()},
+    {kTargetRefused,    kFailed, Message::program_in_use,         kCannotProceed.naming_entry()},
+    {kExhausted,        kFailed, Message::out_of_memory,          kOutOfMemory.naming_entry()},
+    {kWrongProgramType, kFailed, Message::program_wrong_type,     kCannotProceed.naming_entry()},
+    {kWrongBlock,       kSevere, Message::program_start_failed},
+    {kBadParameter,     kSevere, Message::program_start_failed},
+    {kLimitReached,     kSevere, Message::program_start_failed},
+    {kAccessDenied,     kSevere, Message::program_start_failed},
+    {kUnmappedError,    kSevere, Message::program_start_failed},
     kUnexpected,
 };
 constexpr Reaction kRunnerFoundNoWorkDir =
-    {kFailed,          kFailed, Message::work_dir_not_found,       kCannotProceed.naming_entry()};
+    {kFailed,           kFailed, Message::work_dir_not_found,       kCannotProceed.naming_entry()};
 constexpr Reaction kNoProgress =
-    {kAnythingElse,    kFailed, Message::program_made_no_progress, kBadSection};
+    {kAnythingElse,     kFailed, Message::program_made_no_progress, kBadSection};
 
 constexpr Reaction kResultWords[] = {
-    {answered(0x0800), kFailed, Message::program_result_0800, alert::kProgramRefused.naming_entry()},
+    {answered(0x0800), kFailed, Message::program_result_0800, kRefusedByProgram.naming_entry()},
     {answered(0x0804), kFailed, Message::program_result_0804, kFileUnavailable.naming_entry()},
     {answered(0x0808), kFailed, Message::program_result_0808, kNotAuthorized.naming_entry()},
     {answered(0x0812), kFailed, Message::program_result_0812, kResourceUnavailable.naming_entry()},
@@ -133,7 +133,8 @@ Pair report(std::span<const Reaction> table, Triple outcome, const Doing& doing)
                 .action = doing.call.action,
                 .values = {kSevere, outcome.auxiliary},
                 .text = doing.entry != nullptr ? doing.entry->change_file.view() : "",
-                .text_width = 128});
+                .text_width = ErrorRecord::kMediumText,
+                .text_pad = doing.entry != nullptr ? '\0' : ' '});
   };
   // A module that we called may have left its own name there.
   set_component(kProgramStep);

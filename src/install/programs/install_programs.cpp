@@ -75,10 +75,11 @@ Pair run_programs(Anchor& anchor, Phase& phase, const Entry*& last) {
   return kOk;
 }
 
-Pair restart(Anchor& anchor, const Entry* last) {
+// Returns only when a diskette is in the way.
+Triple restart(Anchor& anchor) {
   const Triple drives = QXLCCCRB();
   if (drives.pair == kOk) anchor.leave(control::ExitCode::restart);
-  return restart_blocked({anchor, last}, drives);
+  return drives;
 }
 
 }  // namespace
@@ -95,9 +96,14 @@ Pair QXLCCPEI(Anchor& anchor) {
 
   const bool server_lost = step == kPostponed || step == platform::kSevereNetworkError;
   if (!server_lost) merge(step, write_state(anchor, last));
-  release_ext_record(anchor.config->program_directory, step == kPostponed);
+  const std::string& directory = anchor.config->program_directory;
+  release_ext_record(directory, step == kPostponed);
+  if (!phase.restart_wanted) return step;
 
-  return !failed(step) && phase.restart_wanted ? restart(anchor, last) : step;
+  // The file may hold the word that asks for the restart although the server is lost. Unless an
+  // outcome is waiting, the next run takes that word to mean that the restart has been made.
+  if (step == kPostponed && !unread_record(directory)) restart(anchor);
+  return failed(step) ? step : restart_blocked({anchor, last}, restart(anchor));
 }
 
 }  // namespace install

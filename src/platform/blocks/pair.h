@@ -66,7 +66,8 @@ constexpr Pair kUnusableSource      {8, 16};
 constexpr Pair kExhausted           {8, 20};   // no memory, or no room on the disk
 constexpr Pair kMemoryDestroyed     {8, 22};
 constexpr Pair kPathNotFound        {8, 24};
-constexpr Pair kAccessConflict      {8, 28};
+constexpr Pair kAccessConflict      {8, 28};   // of a file
+constexpr Pair kWrongProgramType    {8, 28};   // of the runner
 constexpr Pair kTargetRefused       {8, 32};
 constexpr Pair kProgramRefused      {8, 34};
 constexpr Pair kBadTarget           {8, 40};

@@ -70,11 +70,10 @@ Pair LogMessage(Message message, std::string_view parts) { return post(message, 
 
 Pair LogError(std::string_view source, std::string_view module, std::string_view action,
               std::string_view text, Triple values) {
-  constexpr u16 kTextWidth = 260;
   set_component(dbcs::to_upper(GetBaseName(source)));
   return post_record(RecordCode::standard, terminated_field(module, Piece::kModuleWidth),
                      terminated_field(action, Piece::kActionWidth), values,
-                     terminated_field(text, kTextWidth));
+                     terminated_field(text, ErrorRecord::kLongText));
 }
 
 Pair ShowPopup(u16 seconds, Message message, std::string_view parts) {

@@ -32,12 +32,15 @@ Pair post(Message message, std::same_as<Insert> auto... inserts) {
 
 // The usual content of an error record.
 struct ErrorRecord {
+  // The widths of the text that are in use.
+  static constexpr std::size_t kShortText = 76, kMediumText = 128, kLongText = 260;
+
   RecordCode code = RecordCode::standard;
   std::string_view module{};  // the one that failed; padded with blanks to 8
   std::string_view action{};  // padded with blanks to 16
   Triple values{};
   std::string_view text{};
-  std::size_t text_width = 76;
+  std::size_t text_width = kShortText;
   char text_pad = ' ';
   Piece dump{};  // a block's image() or any other bytes
 };
@@ -48,6 +51,9 @@ Pair post_error(RecordCode code, std::vector<Piece> pieces);
 
 // Logs a message whose inserts are the tab-separated parts of `parts`, each up to its first blank.
 Pair LogMessage(Message message, std::string_view parts = {});
+
+// For a name or a text of LogError that has nothing to say.
+constexpr std::string_view kEightBlanks = "        ";
 
 // Writes a standard record with a text of 260 characters, all its texts padded with NUL. The
 // component becomes the first 8 characters of the base name of `source`, in upper case.

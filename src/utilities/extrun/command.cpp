@@ -14,10 +14,10 @@ using machine::Error;
 using machine::Function;
 using platform::Message;
 
-constexpr RunnerFailure kNoExtension{kConditional, Message::program_name_refused, 10};
-constexpr RunnerFailure kNotAProgram{kConditional, Message::program_name_refused, 28};
-constexpr RunnerFailure kDoesNotFit{kConditional, Message::program_name_refused};
-constexpr RunnerFailure kNotOnPath{kConditional, Message::program_path_not_found, 24};
+constexpr RunnerFailure kNoExtension{platform::kProgramNotRun, Message::program_name_refused};
+constexpr RunnerFailure kNotAProgram{platform::kWrongProgramType, Message::program_name_refused};
+constexpr RunnerFailure kDoesNotFit{platform::kFailed, Message::program_name_refused};
+constexpr RunnerFailure kNotOnPath{platform::kPathNotFound, Message::program_path_not_found};
 
 constexpr std::string_view kBatchExtension = ".BAT";
 constexpr std::size_t kLongestSearchPath = 128;
@@ -85,7 +85,7 @@ Trouble prepare_command(install::ExtRecord& record, Command& command) {
   command.is_batch = name.ends_with(kBatchExtension);
   if (!command.is_batch && !name.ends_with(".COM") && !name.ends_with(".EXE")) return kNotAProgram;
 
-  if (!platform::has_drive(name) || name[2] != '\\') {
+  if (!platform::has_drive(name) || name.find(":\\") != 1) {
     const auto found = FindOnPath(record.program.view());
     if (!found) return kNotOnPath;
     if (!record.program.assign(*found)) return kDoesNotFit;

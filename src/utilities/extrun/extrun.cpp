@@ -21,7 +21,7 @@ using install::ExtRecord;
 using machine::Error;
 using platform::FileHandle;
 
-constexpr RunnerFailure kBadWorkDir{kConditional, platform::Message::work_dir_not_found};
+constexpr RunnerFailure kBadWorkDir{platform::kFailed, platform::Message::work_dir_not_found};
 
 // file_not_found when it cannot be read at all, invalid_data when it is too short.
 Error RunnerReadRecord(std::string_view path, ExtRecord& record) {
@@ -89,6 +89,12 @@ Trouble run(ExtRecord& record) {
   return trouble;
 }
 
+void note(const RunnerFailure& failure, ExtOutcome& outcome) {
+  outcome.failure_class = failure.pair.primary;
+  if (failure.pair.secondary != 0) outcome.failure_reason = failure.pair.secondary;
+  outcome.message = failure.message;
+}
+
 int exit_code_for(const ExtRecord& record) {
   return record.mode == ExtMode::execute ? kExecuteProgramDone : kInstallProgramDone;
 }
@@ -110,11 +116,7 @@ int extrun() {
   }
 
   const Trouble trouble = run(record);
-  if (trouble) {
-    record.outcome.failure_class = trouble->failure_class;
-    record.outcome.failure_reason = trouble->reason;
-    record.outcome.message = trouble->message;
-  }
+  if (trouble) note(*trouble, record.outcome);
   // The record first, since the variable says that it is ready. The variable is there: without it
   // the agent hands nothing over.
   RunnerWriteRecord(path, record);

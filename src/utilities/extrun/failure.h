@@ -3,20 +3,16 @@
 
 #include <optional>
 
+#include "platform/blocks/pair.h"
 #include "platform/report/messages.h"
 
 namespace utilities {
 
-// The classes of failure.
-constexpr u16 kConditional = 8;
-constexpr u16 kSevere = 20;
-
 struct RunnerFailure {
-  u16 failure_class;
+  platform::Pair pair;  // its class, and its reason unless that is 0
   platform::Message message;
-  u16 reason = 0;
 };
-constexpr RunnerFailure kUnexpected{kSevere, platform::Message::requester_failed};
+constexpr RunnerFailure kUnexpected{platform::kSevere, platform::Message::requester_failed};
 
 // Nothing when all went well.
 using Trouble = std::optional<RunnerFailure>;

@@ -2,12 +2,15 @@
 
 #include <span>
 
+#include "control/requester.h"
 #include "redirector/redirector.h"
 
 namespace utilities {
 namespace {
 
 using install::ExtRecord;
+using platform::kFailed;
+using platform::kSevere;
 using platform::Message;
 using redirector::Result;
 
@@ -24,24 +27,24 @@ struct Resource {
 
 // clang-format off
 constexpr Row kStartFailures[] = {
-    {Result::name_in_use,       {kSevere,       Message::requester_name_in_use}},
-    {Result::no_resources,      {kSevere,       Message::adapter_busy}},
-    {Result::no_netbios,        {kSevere,       Message::no_netbios}},
+    {Result::name_in_use,       {kSevere, Message::requester_name_in_use}},
+    {Result::no_resources,      {kSevere, Message::adapter_busy}},
+    {Result::no_netbios,        {kSevere, Message::no_netbios}},
 };
 constexpr Row kAttachFailures[] = {
-    {Result::server_not_found,  {kConditional,  Message::server_not_answering}},
-    {Result::call_rejected,     {kConditional,  Message::server_not_answering}},
-    {Result::access_denied,     {kConditional,  Message::attach_refused}},
-    {Result::bad_drive,         {kConditional,  Message::attach_refused}},
-    {Result::drive_in_use,      {kConditional,  Message::attach_refused}},
-    {Result::table_full,        {kConditional,  Message::netbios_table_full}},
+    {Result::server_not_found,  {kFailed, Message::server_not_answering}},
+    {Result::call_rejected,     {kFailed, Message::server_not_answering}},
+    {Result::access_denied,     {kFailed, Message::attach_refused}},
+    {Result::bad_drive,         {kFailed, Message::attach_refused}},
+    {Result::drive_in_use,      {kFailed, Message::attach_refused}},
+    {Result::table_full,        {kFailed, Message::netbios_table_full}},
 };
 
 constexpr Resource kResources[] = {
-    {"REQREPLY",  &ExtRecord::request_drive,      false},
-    {"FILESERV",  &ExtRecord::file_server_drive,  false},
-    {"IMAGEA",    &ExtRecord::image_a_drive,      true},
-    {"IMAGEB",    &ExtRecord::image_b_drive,      true},
+    {control::kRequestDirectory, &ExtRecord::request_drive,     false},
+    {control::kFileServer,       &ExtRecord::file_server_drive, false},
+    {control::kImageA,           &ExtRecord::image_a_drive,     true},
+    {control::kImageB,           &ExtRecord::image_b_drive,     true},
 };
 // clang-format on
 

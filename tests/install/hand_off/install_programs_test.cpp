@@ -155,6 +155,29 @@ TEST(InstallProgram, ARestartIsStillOwedAfterTheNextEntrysHandOff) {
   EXPECT_THAT(agent.stored.result_word, testing::Each(0));
 }
 
+TEST(InstallProgram, ARestartIsMadeAlthoughTheServerIsLostAsItIsNoted) {
+  HandingAgent agent;
+  agent.add_program({kSetup});
+  ASSERT_EQ(agent.install(), "exit 1");
+  agent.runner_leaves(reports(0xFF01));
+
+  // The word may have arrived all the same, and the next run would then begin the next phase.
+  std::optional<Hook> lose;
+  const auto as_it_is_noted = [&] {
+    lose.emplace(agent, machine::vectors::kDos, [&](machine::Registers& r) {
+      if (r.ah() != u8(machine::Function::write) || r.bx != agent.anchor().request_handle ||
+          agent.anchor().state().result_word[0] != 0xFF01) {
+        return false;
+      }
+      r.ax = u16(machine::Error::network_path_not_found);
+      r.set_carry(true);
+      return true;
+    });
+  };
+  EXPECT_EQ(agent.install(as_it_is_noted), "exit 213");
+  EXPECT_EQ(agent.reported(), "201");
+}
+
 TEST(InstallProgram, PhaseEndKeepsLaterProgramsUntilAfterTheRestart) {
   HandingAgent agent;
   agent.add_program({kSetup, "PHASEEND=yes"});
