@@ -70,7 +70,7 @@ Pair QXLACPB2(const Entry& entry, Anchor& anchor) {
                 .action = "BACKUP BUILDER",
                 .values = outcome,
                 .text = entry.change_file.whole(),
-                .text_width = 128});
+                .text_width = ErrorRecord::kMediumText});
   };
   return react(kBackupOutcomes, outcome,
                {.anchor = anchor,

@@ -34,7 +34,7 @@ Pair QXLACPAP(Anchor& anchor) {
                   .action = "DELETE FILE",
                   .values = outcome,
                   .text = entry.packed_file.whole(),
-                  .text_width = 128,
+                  .text_width = ErrorRecord::kMediumText,
                   .dump = image(anchor.file)});
     };
     const Pair step = react(kDeleteOutcomes, outcome, {.anchor = anchor, .record = record});

@@ -102,7 +102,7 @@ class EntryRestorer {
 
   Pair judge(std::span<const Reaction> table, ErrorRecord call) const {
     call.text = entry_.packed_file.whole();
-    call.text_width = 128;
+    call.text_width = ErrorRecord::kMediumText;
     if (call.values.pair == kNetworkError) table = kNetworkOutcomes;
     set_component(kName);
     return react(table, call.values,

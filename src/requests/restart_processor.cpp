@@ -95,10 +95,6 @@ constexpr Processor kRestart{.name = kName,
 
 }  // namespace
 
-Pair QXLCCPUM(Anchor& anchor) {
-  const Pair result = run(kRestart, anchor);
-  // The server itself has called the restart off: the file says "failed", but the run has not.
-  return result == kFailed && anchor.state().cancelled ? kOk : result;
-}
+Pair QXLCCPUM(Anchor& anchor) { return run(kRestart, anchor); }
 
 }  // namespace requests

@@ -174,6 +174,7 @@ TEST_F(Processors, TheEndCopyOfACancelledRestartHoldsItsAlert) {
   EXPECT_EQ(run(kExeagent), 0);
   EXPECT_EQ(steps, "");
   EXPECT_EQ(verdict(), "N--1-- 2079/0");
+  EXPECT_THAT(messages(), ElementsAre(141, 228));
   EXPECT_EQ(test::read_file(requests / kEnd).substr(5800, 8),
             test::from_hex("01 00 08 1F 00 00 00 00"));
 }
