@@ -44,7 +44,7 @@ TEST(InstallProgram, EachOutcomeIsAnsweredAndReported) {
     std::string step, reported;
     std::string logged{};
   } cases[] = {
-      {exits(1), "(8,0)", "253, alert 2104/0 APP1", R"(C:\SETUP.EXE failed with the result 0001)"},
+      {exits(1), "(8,0)", "253, alert 2104/0 APP1", R"(C:\SETUP.EXE failed with the code 0001)"},
       {exits(127), "(8,0)", "240, alert 2123/0 APP1", R"(C:\SETUP.EXE of APP1)"},
       {exits(3), "(8,0)", "260, alert 2123/0 APP1"},
       {exits(4), "(20,0)", "237, record QXLCCCSP"},
@@ -53,10 +53,10 @@ TEST(InstallProgram, EachOutcomeIsAnsweredAndReported) {
       {exits(53), "(4,4)", "201"},
       {exits(65), "(4,4)", "210"},
       {exits(59), "(20,4)", "167"},
-      {reports(18), "(0,0)", "197", "result 0012"},
+      {reports(18), "(0,0)", "197", "warning 0012"},
       {reports(0xFC00), "(0,0)", ""},
       {reports(0xFD00), "(0,0)", ""},
-      {reports(0xFD01), "(8,0)", "253", "result fd01"},
+      {reports(0xFD01), "(8,0)", "253", "code fd01"},
       {reports(0xFBFF), "(8,0)", "253"},
       {reports(0x0808), "(8,0)", "253 1302, alert 2063/2435 APP1"},
       {reports(0x1208), "(8,0)", "253 1307, alert 2127/1"},
