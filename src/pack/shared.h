@@ -11,7 +11,7 @@ namespace pack {
 
 using machine::Error;
 
-constexpr std::size_t kLongestPath = 79;
+constexpr std::size_t kLongestPath = platform::path_limit::kWhole;
 constexpr Failure kBadName{Error::name_not_8_3, Reason::bad_name};
 constexpr Failure kDamaged{Error::none, Reason::damaged};
 

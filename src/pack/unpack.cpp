@@ -2,12 +2,14 @@
 #include "dbcs/text.h"
 #include "pack/extract.h"
 #include "pack/operations.h"
+#include "platform/runtime/text.h"
 
 namespace pack {
 namespace {
 
 // With its drive, and without a last backslash.
-constexpr std::size_t kLongestDosDirectory = 66;
+constexpr std::size_t kLongestDosDirectory =
+    platform::kDriveSize + platform::path_limit::kDirectories;
 
 // Reason::create_failed when there is no such directory afterwards.
 Failure make_one_directory(const std::string& path) {
