@@ -187,6 +187,13 @@ constexpr Processor kInstall{.name = kName,
                              .bad_answer_action = "FSM STATE CHECK",
                              .record = PostErrorRecord};
 
+// The request or its END copy would be written over such a backup, and the install would succeed
+// with nothing to go back to.
+bool is_the_requests_own(const Anchor& anchor, const std::string& backup) {
+  const std::string own = '\\' + dbcs::to_upper(anchor.request_name);
+  return backup.ends_with(own + ".CLI") || backup.ends_with(own + ".END");
+}
+
 // Backups live beside the request files, and change files on the file server.
 Pair RemapEntryNames(Anchor& anchor) {
   const CUST_TBL& config = *anchor.config;
@@ -197,8 +204,8 @@ Pair RemapEntryNames(Anchor& anchor) {
     const auto change_file = ReplacePrefix(given, server_path, config.fileserv_drive);
     if (!change_file) post(Message::not_on_file_server, Insert::word(dbcs::to_upper(given)));
 
-    if (!change_file || !entry.change_file.assign(*change_file) ||
-        !entry.packed_file.assign(backup)) {
+    if (!change_file || is_the_requests_own(anchor, backup) ||
+        !entry.change_file.assign(*change_file) || !entry.packed_file.assign(backup)) {
       return report(kInstall, anchor, {Surprise::Kind::remap, "QXLCCCHS"});
     }
   }

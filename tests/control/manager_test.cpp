@@ -109,6 +109,10 @@ TEST_F(Manager, AMalformedRequestBecomesErrAndTheNextRunServesTheRest) {
       {changed([](auto& r) { r.entries.resize(8, r.entries[0]); }), "QXLCCPMM0001\x08\0"s},
       {changed([](auto& r) { r.header.state.state = 13; }),
        "QXLCCPIS0001QXLCCPISFSM STATE CHECK \x14\0\0\0\0\0    "s},
+      {changed([](auto& r) { r.entries[0].packed_file.fill(R"(Q:\cmf00001.cli)"); }),
+       "QXLCCPIS0001QXLCCCHSREMAP FILE"},
+      {changed([](auto& r) { r.entries[0].packed_file.fill("CMF00001.END"); }),
+       "QXLCCPIS0001QXLCCCHSREMAP FILE"},
       {changed([](auto& r) { r.entries[0].change_file.fill(R"(\\ELSE\APP.PKG)"); }),
        "QXLCCPIS0001QXLCCCHSREMAP FILE\0     \x14\0"s},
   };
