@@ -22,6 +22,7 @@ enum Option : u8 { kDoubleByte = 1, kAsItIs = 2, kAsList = 4 };
 
 constexpr std::string_view kChange = R"(C:\CHANGE.PKG)";
 constexpr std::string_view kBackup = R"(C:\CHANGE.BAK)";
+constexpr std::string_view kNeverPacked = "/EA DATA. SF";
 constexpr std::size_t kHeaderStart = sizeof kEndMark;
 
 struct Subject : Rig {
@@ -112,7 +113,9 @@ void change_and_undo(const Rig& rig) {
   call(function::kUnpack, change);
   UnpackParameters undo{kBackup, Rig::kTarget};
   if (backed_up && !call(function::kUnpack | function::kDeleteAfter, undo)) {
-    require(rig.files("D") == old_files, "the backup has not undone the change");
+    auto files = rig.files("D");
+    std::erase_if(files, [](auto& file) { return file.first.ends_with(kNeverPacked); });
+    require(files == old_files, "the backup has not undone the change");
   }
 }
 

@@ -67,7 +67,8 @@ std::string Rig::packed(pack::PackRecord record) {
   start();
 
   const std::string list = pack::pack_item(pack::item_option::kTree, "*.*") +
-                           pack::pack_item(0, "OLD.DAT") + std::string(record.pack_list);
+                           pack::pack_item(pack::item_option::kStampOnly, "OLD.DAT") +
+                           std::string(record.pack_list);
   record.packed_file = R"(C:\NEW.PKG)";
   record.source_root = R"(C:\NEW)";
   record.pack_list = list;
