@@ -37,16 +37,15 @@ std::string without_links(const std::filesystem::path& root) {
 }
 
 Descriptor open_at(const Place& place, int flags) {
-  return Descriptor(
-      openat(place.directory.get(), place.name.c_str(), flags | kOpenFlags, kNewFileMode));
+  return Descriptor(openat(place.at(), place.name.c_str(), flags | kOpenFlags, kNewFileMode));
 }
 
 int rename_without_replacing(const Place& from, const Place& to) {
-  const int result = renameat2(from.directory.get(), from.name.c_str(), to.directory.get(),
-                               to.name.c_str(), RENAME_NOREPLACE);
+  const int result =
+      renameat2(from.at(), from.name.c_str(), to.at(), to.name.c_str(), RENAME_NOREPLACE);
   if (result == 0 || errno != EINVAL) return result;
   // This file system cannot promise it. The name was free a moment ago.
-  return renameat(from.directory.get(), from.name.c_str(), to.directory.get(), to.name.c_str());
+  return renameat(from.at(), from.name.c_str(), to.at(), to.name.c_str());
 }
 
 // To the directory functions, a malformed name is a path that is not there.
@@ -175,7 +174,7 @@ Error Folder::remove(std::string_view path) {
     return Error::access_denied;
   }
   if (!state_->claims.admit(inode_of(*place->entry), kTakingAway)) return Error::sharing_violation;
-  const auto unlink = [&] { return unlinkat(place->directory.get(), place->name.c_str(), 0); };
+  const auto unlink = [&] { return unlinkat(place->at(), place->name.c_str(), 0); };
   if (!state_->lookup.change(*place, unlink)) return host_error();
   if (state_->quota) state_->quota->give_back(place->entry->st_size);
   return Error::none;
@@ -185,15 +184,13 @@ Error Folder::rename(std::string_view from, std::string_view to) {
   const std::lock_guard lock(state_->mutex);
   const Result<Place> source = state_->existing(from);
   if (!source) return source.error();
-  const Result<Place> target = state_->lookup.locate(to);
+  const Result<Place> target = state_->lookup.locate(to, &*source);
   if (!target) return as_path_error(target.error());
   if (source->is_root() || target->entry) return Error::access_denied;
   if (!state_->claims.admit(inode_of(*source->entry), kTakingAway)) return Error::sharing_violation;
 
-  // Two directories may change.
   const auto move = [&] { return rename_without_replacing(*source, *target); };
-  const auto leave = [&] { return state_->lookup.change(*source, move) ? 0 : -1; };
-  return state_->lookup.change(*target, leave) ? Error::none : host_error();
+  return state_->lookup.change(*source, *target, move) ? Error::none : host_error();
 }
 
 Error Folder::make_directory(std::string_view path) {
@@ -201,9 +198,7 @@ Error Folder::make_directory(std::string_view path) {
   const Result<Place> place = state_->lookup.locate(path);
   if (!place) return as_path_error(place.error());
   if (place->entry) return Error::access_denied;
-  const auto make = [&] {
-    return mkdirat(place->directory.get(), place->name.c_str(), kNewDirectoryMode);
-  };
+  const auto make = [&] { return mkdirat(place->at(), place->name.c_str(), kNewDirectoryMode); };
   return state_->lookup.change(*place, make) ? Error::none : host_error();
 }
 
@@ -212,9 +207,7 @@ Error Folder::remove_directory(std::string_view path) {
   const Result<Place> place = state_->directory(path);
   if (!place) return place.error();
   if (place->is_root()) return Error::access_denied;
-  const auto unlink = [&] {
-    return unlinkat(place->directory.get(), place->name.c_str(), AT_REMOVEDIR);
-  };
+  const auto unlink = [&] { return unlinkat(place->at(), place->name.c_str(), AT_REMOVEDIR); };
   return state_->lookup.change(*place, unlink) ? Error::none : host_error();
 }
 
@@ -229,20 +222,25 @@ Result<Search> Folder::search(std::string_view pattern, u8 attributes) {
   std::string_view directory = pattern.substr(0, pattern.size() - last.size());
   if (!directory.empty()) directory.remove_suffix(1);
 
-  const std::lock_guard lock(state_->mutex);
-  const Result<Place> place = state_->directory(directory);
-  if (!place) return place.error();
-
   Search search;
   search.folder_ = this;
   search.directory_ = directory;
   search.attributes_ = attributes;
-  if (attributes == kVolumeLabel) return search;
-  if (!has_wildcards(last)) {
-    if (charset.is_name(last)) search.names_ = {charset.upper(last)};
+  const std::lock_guard lock(state_->mutex);
+
+  // Most searches only ask about one name, and a single look-up answers that.
+  if (attributes != kVolumeLabel && charset.is_name(last)) {
+    const Result<Place> only = state_->lookup.locate(pattern);
+    if (!only) return only.error();
+    if (!only->entry) return search;
+    search.names_ = {charset.upper(last)};
+    search.only_status_ = status_of(only->path(), *only->entry);
     return search;
   }
 
+  const Result<Place> place = state_->directory(directory);
+  if (!place) return place.error();
+  if (attributes == kVolumeLabel || !has_wildcards(last)) return search;
   const Result<std::vector<std::string>> listed = state_->lookup.list(*place);
   if (!listed) return listed.error();
   const machine::DirectoryName wanted = directory_form(charset.upper(last));
@@ -265,7 +263,9 @@ Result<Entry> Search::next() {
   while (!finished()) {
     const std::string& name = names_[next_++];
     const bool dots = name.starts_with('.');
-    Result<Status> status = folder_->status(dots ? directory_ : directory_ + '\\' + name);
+    Result<Status> status = only_status_
+                                ? *only_status_
+                                : folder_->status(dots ? directory_ : directory_ + '\\' + name);
     if (status.error() == Error::file_not_found || status.error() == Error::path_not_found)
       continue;
     if (!status) return status.error();

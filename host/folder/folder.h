@@ -46,6 +46,7 @@ class Search {
   Folder* folder_ = nullptr;
   std::string directory_;
   std::vector<std::string> names_;
+  std::optional<Status> only_status_;  // of a name without wildcards, taken at the beginning
   std::size_t next_ = 0;
   u8 attributes_ = 0;
 };

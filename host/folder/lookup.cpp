@@ -21,16 +21,21 @@ constexpr std::size_t kMostDirectoriesRemembered = 256;
 // and reading again stays a small share of the work however large the directory is.
 constexpr int kLifeInReadings = 32;
 
-Descriptor open_without_links(const std::string& path) {
+// Nothing for a system call that has failed.
+std::shared_ptr<const Descriptor> shared(int descriptor) {
+  return descriptor < 0 ? nullptr : std::make_shared<Descriptor>(descriptor);
+}
+
+int open_without_links(const std::string& path) {
   open_how how{.flags = kDirectoryFlags, .resolve = RESOLVE_NO_SYMLINKS};
-  return Descriptor(int(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how)));
+  return int(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
 }
 
 // Fills in the entry, if the place has a visible one under its present name.
 Error examine(Place& place) {
   struct stat host {};
   place.entry.reset();
-  if (fstatat(place.directory.get(), place.name.c_str(), &host, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(place.at(), place.name.c_str(), &host, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? Error::none : host_error(Error::read_fault);
   }
   if (S_ISREG(host.st_mode) || S_ISDIR(host.st_mode)) place.entry = host;
@@ -44,35 +49,36 @@ Error directory_error() {
 
 }  // namespace
 
-Result<Place> Lookup::locate(std::string_view path) {
+Result<Place> Lookup::locate(std::string_view path, const Place* recent) {
   if (path.starts_with('\\')) path.remove_prefix(1);
   std::vector<std::string_view> names = charset_.split(path);
   const std::string_view last = names.back();
   names.pop_back();
 
-  Result<Place> place = open_directory(names);
+  Result<Place> place = open_directory(names, recent);
   if (!place) return place;
   if (!path.empty() && !charset_.is_name(last)) return Error::file_not_found;
   if (const Error error = find(*place, path.empty() ? "." : last); failed(error)) return error;
   return place;
 }
 
-Result<Place> Lookup::open_directory(std::span<const std::string_view> names) {
+Result<Place> Lookup::open_directory(std::span<const std::string_view> names, const Place* recent) {
   Place place{.directory_path = root_};
   for (const std::string_view name : names) {
     if (!charset_.is_name(name)) return Error::path_not_found;
-    place.directory_path += '/' + charset_.upper(name);
+    (place.directory_path += '/') += charset_.upper(name);
   }
-  place.directory = open_without_links(place.directory_path);
+  const bool is_open = recent && recent->directory_path == place.directory_path;
+  place.directory = is_open ? recent->directory : shared(open_without_links(place.directory_path));
   if (place.directory) return place;
 
   // Some name is missing or in another case, or the host is too old for that call.
-  place = {Descriptor(open(root_.c_str(), kDirectoryFlags)), root_};
+  place = {shared(open(root_.c_str(), kDirectoryFlags)), root_};
   if (!place.directory) return directory_error();
   for (const std::string_view name : names) {
     if (const Error error = find(place, name); failed(error)) return error;
     if (!place.is_directory()) return Error::path_not_found;
-    Descriptor inner(openat(place.directory.get(), place.name.c_str(), kDirectoryFlags));
+    auto inner = shared(openat(place.at(), place.name.c_str(), kDirectoryFlags));
     if (!inner) return directory_error();
     place = {std::move(inner), place.path()};
   }
@@ -83,7 +89,7 @@ Error Lookup::find(Place& place, std::string_view name) {
   const std::string upper = place.name = charset_.upper(name);
   if (const Error error = examine(place); failed(error) || place.entry) return error;
 
-  const Result<const Aliases*> known = aliases(place.directory.get());
+  const Result<const Aliases*> known = aliases(place);
   if (!known) return known.error();
   const auto alias = (*known)->host_names.find(upper);
   if (alias == (*known)->host_names.end()) return Error::none;
@@ -98,15 +104,15 @@ bool Lookup::Aliases::hold_for(const struct stat& directory) const {
          directory.st_ctim.tv_nsec == changed.tv_nsec && Clock::now() < expiry;
 }
 
-Result<const Lookup::Aliases*> Lookup::aliases(int directory) {
+Result<const Lookup::Aliases*> Lookup::aliases(Place& place) {
   struct stat host {};
-  if (fstat(directory, &host) != 0) return host_error(Error::read_fault);
+  if (fstat(place.at(), &host) != 0) return host_error(Error::read_fault);
   if (aliases_.size() > kMostDirectoriesRemembered) aliases_.clear();
-  Aliases& known = aliases_[inode_of(host)];
+  Aliases& known = aliases_[place.checked.emplace(inode_of(host))];
   if (known.hold_for(host)) return &known;
 
   const Clock::time_point start = Clock::now();
-  Result<std::vector<std::string>> names = read_names(directory, ".");
+  Result<std::vector<std::string>> names = read_names(place.at(), ".");
   if (!names) return names.error();
   known = {.changed = host.st_ctim};
   for (std::string& name : *names) {
@@ -117,23 +123,37 @@ Result<const Lookup::Aliases*> Lookup::aliases(int directory) {
   return &known;
 }
 
-bool Lookup::change(const Place& place, const std::function<int()>& call) {
+// What we remember of a place's directory; nothing unless that still holds.
+Lookup::Aliases* Lookup::held_aliases(const Place& place) {
   struct stat host {};
-  const auto known =
-      fstat(place.directory.get(), &host) == 0 ? aliases_.find(inode_of(host)) : aliases_.end();
-  const bool keep = known != aliases_.end() && known->second.hold_for(host) &&
-                    place.name == charset_.upper(place.name);
+  if (!place.checked && fstat(place.at(), &host) != 0) return nullptr;
+  const auto known = aliases_.find(place.checked.value_or(inode_of(host)));
+  if (known == aliases_.end()) return nullptr;
+  return place.checked || known->second.hold_for(host) ? &known->second : nullptr;
+}
+
+bool Lookup::change(const Place& place, const std::function<int()>& call) {
+  Aliases* const known = held_aliases(place);
   if (call() < 0) return false;
-  if (keep && fstat(place.directory.get(), &host) == 0) {
-    known->second.changed = host.st_ctim;
-  } else if (known != aliases_.end()) {
-    known->second.expiry = {};
+  if (!known) return true;
+  struct stat host {};
+  if (place.name == charset_.upper(place.name) && fstat(place.at(), &host) == 0) {
+    known->changed = host.st_ctim;
+  } else {
+    known->expiry = {};
   }
   return true;
 }
 
+bool Lookup::change(const Place& from, const Place& to, const std::function<int()>& call) {
+  if (from.directory == to.directory && from.name == charset_.upper(from.name)) {
+    return change(to, call);
+  }
+  return change(to, [&] { return change(from, call) ? 0 : -1; });
+}
+
 Result<std::vector<std::string>> Lookup::list(const Place& directory) const {
-  return read_names(directory.directory.get(), directory.name.c_str());
+  return read_names(directory.at(), directory.name.c_str());
 }
 
 Result<std::vector<std::string>> Lookup::read_names(int at, const char* name) const {

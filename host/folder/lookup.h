@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "folder/descriptor.h"
@@ -23,11 +24,13 @@ inline Inode inode_of(const struct stat& host) { return {host.st_dev, host.st_in
 
 // Where an entry is, or would be made.
 struct Place {
-  Descriptor directory;
+  std::shared_ptr<const Descriptor> directory;
   std::string directory_path;
   std::string name;  // as the host spells it; "." for the root
   std::optional<struct stat> entry;
+  std::optional<Inode> checked;  // the directory, if what we remember of it was needed and holds
 
+  int at() const { return directory->get(); }
   std::string path() const { return directory_path + '/' + name; }
   bool is_root() const { return name == "."; }
   bool is_directory() const { return entry && S_ISDIR(entry->st_mode); }
@@ -38,14 +41,17 @@ class Lookup {
   // `root` is absolute and free of symbolic links.
   Lookup(std::string root, Charset charset) : root_(std::move(root)), charset_(charset) {}
 
-  // 3 when the way there is missing or malformed, 2 when the last name is malformed.
-  Result<Place> locate(std::string_view path);
+  // 3 when the way there is missing or malformed, 2 when the last name is malformed. A place
+  // that was located a moment ago lends its directory, if that is the same.
+  Result<Place> locate(std::string_view path, const Place* recent = nullptr);
   // Every 8.3 name in a directory, as the host spells it.
   Result<std::vector<std::string>> list(const Place& directory) const;
 
-  // Runs a system call that makes, removes or renames the entry at a place, without our own change
-  // costing us what we remember of the directory. Answers whether the call gave 0 or more.
+  // Runs a system call that makes or removes the entry at a place, without our own change costing
+  // us what we remember of the directory. Answers whether the call gave 0 or more.
   bool change(const Place& place, const std::function<int()>& call);
+  // The same for one that takes an entry from one place to another.
+  bool change(const Place& from, const Place& to, const std::function<int()>& call);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -58,9 +64,10 @@ class Lookup {
     bool hold_for(const struct stat& directory) const;
   };
 
-  Result<Place> open_directory(std::span<const std::string_view> names);
+  Result<Place> open_directory(std::span<const std::string_view> names, const Place* recent);
   Error find(Place& place, std::string_view name);
-  Result<const Aliases*> aliases(int directory);
+  Result<const Aliases*> aliases(Place& place);
+  Aliases* held_aliases(const Place& place);
   Result<std::vector<std::string>> read_names(int at, const char* name) const;
 
   std::string root_;

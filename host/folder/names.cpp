@@ -1,12 +1,14 @@
 #include "folder/names.h"
 
 #include <algorithm>
+#include <array>
 
 namespace folder {
 namespace {
 
 constexpr std::size_t kStemSize = 8;
 constexpr std::size_t kExtensionSize = 3;
+constexpr std::size_t kUsualDepth = 8;
 constexpr std::string_view kForbidden = "\"+,./:;<=>[\\]|";
 constexpr std::string_view kWildcards = "*?";
 // No double-byte code page has a trail byte below this, so none hides a dot, a slash or a wildcard.
@@ -16,7 +18,14 @@ constexpr Charset::Range kJapanese[] = {{0x81, 0x9F}, {0xE0, 0xFC}};
 constexpr Charset::Range kKorean[] = {{0x81, 0xBF}};
 constexpr Charset::Range kChinese[] = {{0x81, 0xFC}};
 
-bool is_one_of(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
+// Every character of every path comes to these two, so neither calls the library.
+constexpr auto kAllowedInName = [] {
+  std::array<bool, 256> allowed{};
+  std::fill(allowed.begin() + ' ', allowed.end(), true);
+  for (const u8 c : kForbidden) allowed[c] = false;
+  return allowed;
+}();
+bool is_one_of(std::string_view set, char c) { return std::count(set.begin(), set.end(), c) != 0; }
 
 std::pair<std::string_view, std::string_view> stem_and_extension(std::string_view name) {
   const std::size_t dot = name.find('.');
@@ -44,7 +53,7 @@ Charset Charset::of_country(u16 country) {
   return charset;
 }
 
-std::size_t Charset::width(std::string_view text) const {
+std::size_t Charset::width_among_lead_bytes(std::string_view text) const {
   if (text.size() < 2 || u8(text[1]) < kLowestTrailByte) return 1;
   const u8 byte = text[0];
   const auto holds = [byte](Range range) { return byte >= range.first && byte <= range.last; };
@@ -62,6 +71,7 @@ std::string Charset::upper(std::string_view text) const {
 std::vector<std::string_view> Charset::split(std::string_view path,
                                              std::string_view separators) const {
   std::vector<std::string_view> pieces;
+  pieces.reserve(kUsualDepth);
   std::size_t start = 0;
   for (std::size_t i = 0; i < path.size(); i += width(path.substr(i))) {
     if (!is_one_of(separators, path[i])) continue;
@@ -75,7 +85,7 @@ std::vector<std::string_view> Charset::split(std::string_view path,
 bool Charset::is_name(std::string_view name, bool allow_wildcards) const {
   const auto fits = [&](std::string_view part, std::size_t limit) {
     for (std::size_t i = 0; i < part.size(); i += width(part.substr(i))) {
-      if (u8(part[i]) < ' ' || is_one_of(kForbidden, part[i])) return false;
+      if (!kAllowedInName[u8(part[i])]) return false;
     }
     return part.size() <= limit && !part.ends_with(' ');
   };
@@ -85,7 +95,7 @@ bool Charset::is_name(std::string_view name, bool allow_wildcards) const {
 }
 
 bool has_wildcards(std::string_view name) {
-  return name.find_first_of(kWildcards) != std::string_view::npos;
+  return std::any_of(name.begin(), name.end(), [](char c) { return is_one_of(kWildcards, c); });
 }
 
 machine::DirectoryName directory_form(std::string_view name) {

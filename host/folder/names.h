@@ -25,7 +25,9 @@ class Charset {
 
   std::span<const Range> lead_bytes() const { return lead_bytes_; }
   // The length of the first character of a text that is not empty: 1 or 2.
-  std::size_t width(std::string_view text) const;
+  std::size_t width(std::string_view text) const {
+    return lead_bytes_.empty() ? 1 : width_among_lead_bytes(text);
+  }
   std::string upper(std::string_view text) const;
   // The pieces between separators, empty ones included.
   std::vector<std::string_view> split(std::string_view path,
@@ -34,6 +36,8 @@ class Charset {
   bool is_name(std::string_view name, bool allow_wildcards = false) const;
 
  private:
+  std::size_t width_among_lead_bytes(std::string_view text) const;
+
   std::span<const Range> lead_bytes_;
 };
 

@@ -190,7 +190,10 @@ TEST_F(FolderTest, SearchesMatchAsDosDoes) {
   EXPECT_THAT(found(disk, R"(D\A*X.t*)"), ElementsAre("ABC.TXT"));
   EXPECT_THAT(found(disk, R"(D\b.txt)"), ElementsAre("B.TXT"));
   EXPECT_THAT(found(disk, R"(D\*.*)", kVolumeLabel), ElementsAre());
+  EXPECT_THAT(found(disk, R"(D\E)"), ElementsAre());
+  EXPECT_THAT(found(disk, R"(D\E)", kDirectory), ElementsAre("E"));
   EXPECT_THAT(found(disk, R"(X\*.*)"), ElementsAre("error 3"));
+  EXPECT_THAT(found(disk, R"(X\A)"), ElementsAre("error 3"));
 }
 
 TEST_F(FolderTest, OfManyThreadsOnlyOneMakesEachName) {
