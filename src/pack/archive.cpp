@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pack/safe_name.h"
+#include "platform/calls/gate.h"
 
 namespace pack {
 namespace {
@@ -21,6 +22,11 @@ Failure settle(std::string& name, std::size_t longest) {
   return name.size() > longest ? kBadName : Failure{};
 }
 
+// A larger buffer would take two DOS calls to fill, and on a server each is a round trip.
+u32 input_size(WorkBuffer::Mode mode) {
+  return mode == WorkBuffer::Mode::triple ? WorkBuffer::kLargestTriple : platform::kTransferSize;
+}
+
 Reason reason_for_look_up(Error error) {
   if (error == Error::path_not_found) return Reason::path_not_found;
   return is_absent(error) ? Reason::not_found : Reason::file_error;
@@ -29,7 +35,7 @@ Reason reason_for_look_up(Error error) {
 }  // namespace
 
 Archive::Archive(WorkBuffer::Mode mode)
-    : buffer_(WorkBuffer::AllocWorkBuffer(WorkBuffer::kLargestTriple, mode)) {}
+    : buffer_(WorkBuffer::AllocWorkBuffer(input_size(mode), mode)) {}
 
 Failure Archive::ReadArchiveDirectory(std::string_view name) {
   auto found = find_file(name);

@@ -43,6 +43,7 @@ Failure BuildBackupRecord(std::string_view change_file, std::string& default_tar
     if (!path.empty()) list += pack_item(0, path);
     if (list.size() >= kListLimit) return {Error::none, Reason::no_memory};
   }
+  list.shrink_to_fit();  // it stays while the encoder has its tables
   return change.close();
 }
 

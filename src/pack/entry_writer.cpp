@@ -49,7 +49,6 @@ Failure EntryWriter::add_delete_entry(Placement placement, std::string_view name
 
 Failure EntryWriter::AddFileEntry(Placement placement, const std::string& path,
                                   const platform::Entry& file) {
-  if (NameSeen(path, file.time)) return {};
   EntryRecord record = new_record(entry_flag::kStamp, placement);
   record.created = record.accessed = record.written = {file.time.date, file.time.time};
   record.length_a = file.size;
@@ -64,11 +63,6 @@ Failure EntryWriter::AddFileEntry(Placement placement, const std::string& path,
   if (auto failure = write_data(record, path)) return failure;
   output_.patch(start, bytes_of(record));
   return output_failure();
-}
-
-bool EntryWriter::NameSeen(const std::string& path, machine::FileTime time) {
-  const auto [name, is_new] = names_.try_emplace(path, time);
-  return !is_new && name->second == time;
 }
 
 Failure EntryWriter::write_head(EntryRecord& record, std::string_view name) {

@@ -1,7 +1,6 @@
 // Adding entries to a packed file. Stream B is never written.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -26,14 +25,12 @@ class EntryWriter {
   EntryWriter(OutputFile& output, machine::Bytes input_buffer, bool compress);
 
   Failure AddDirectoryEntry(Placement placement);
-  // A file that was added before with the same time is passed over.
   Failure AddFileEntry(Placement placement, const std::string& path, const platform::Entry& file);
   Failure add_delete_entry(Placement placement, std::string_view name);
   // Directory entries are not counted.
   u32 count() const { return count_; }
 
  private:
-  bool NameSeen(const std::string& path, machine::FileTime time);
   Failure write_head(EntryRecord& record, std::string_view name);
   Failure write_data(EntryRecord& record, const std::string& path);
   bool CompressEntryStreams(EntryRecord& record, Window& input);
@@ -43,7 +40,6 @@ class EntryWriter {
   OutputFile& output_;
   machine::Bytes input_buffer_;
   std::unique_ptr<LzwEncoder> encoder_;  // none when files are stored
-  std::map<std::string, machine::FileTime> names_;
   u32 count_ = 0;
 };
 

@@ -86,7 +86,7 @@ Failure Walk::PackDirectory(const Node& node, const std::string& pattern) {
     const std::string path = directory + file->name;
     const bool unchanged = !(file->attributes & attribute::kArchive);
     if (unchanged && record_.options & PackRecord::kArchiveOnly) continue;
-    if (is_left_out(path, file->name)) continue;
+    if (is_left_out(path, file->name) || names_.NameSeen(directory, *file)) continue;
     if (auto failure = writer_.AddFileEntry(node.placement, path, *file)) return failure;
   }
 

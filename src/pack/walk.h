@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pack/entry_writer.h"
+#include "pack/name_table.h"
 #include "pack/operations.h"
 
 namespace pack {
@@ -41,6 +42,7 @@ class Walk {
   const std::string root_;
   EntryWriter& writer_;
   std::vector<Node> nodes_;  // of the item in hand
+  NameTable names_;
   std::string directories_;
   std::string last_found_;  // a backup names a directory once for each of its files
 };

@@ -47,6 +47,18 @@ TEST_F(Pack, WritesEveryFieldAndKindOfItem) {
   EXPECT_EQ(ws.read(kPacked), Handmade{.directories = {}}.bytes());
 }
 
+TEST_F(Pack, TakesAFileOnceButNoOtherForIt) {
+  std::string list;
+  for (const char* path : {R"(B\LONGNAME.002)", R"(A\LONGNAME.001)", R"(B\LONGNAME.001)"}) {
+    put(R"(C:\SRC\)" + std::string(path), "all alike");
+    list += pack_item(0, path);
+  }
+  list += pack_item(0x01, "*.*");
+  ASSERT_EQ(pack({.packed_file = kPacked, .source_root = kSource, .pack_list = list}), kSuccess);
+  constexpr std::size_t kEntryCount = 17;
+  EXPECT_EQ(ws.read(kPacked).substr(kEntryCount, 4), le(3));
+}
+
 TEST_F(Pack, StoresWhatIsShortOrDoesNotShrinkAndLeavesNothingOfTheAttempt) {
   for (const std::string& data : {std::string(119, 'x'), noise(3000), noise(200000)}) {
     put(R"(C:\SRC\DATA)", data);
