@@ -5,7 +5,6 @@
 // Every run has a new workstation, and all are kept to the end: some file systems make files
 // several times more slowly for a while after many have been deleted.
 #include <algorithm>
-#include <chrono>
 #include <deque>
 #include <random>
 #include <stdexcept>
@@ -36,12 +35,18 @@ bool holds_just(const fs::path& folder, const Tree& files) {
          });
 }
 
-double time_of(const test::Words& command) {
-  const auto start = std::chrono::steady_clock::now();
-  const test::Finished finished = test::Command(command).wait();
-  const std::chrono::duration<double> time = std::chrono::steady_clock::now() - start;
+// Runs a command under one that measures it, and answers the last line of their output.
+std::string last_words_of(test::Words starter, const test::Words& command) {
+  starter.insert(starter.end(), command.begin(), command.end());
+  const test::Finished finished = test::Command(starter).wait();
   require(finished == 0, command[0] + " failed:\n" + finished.output);
-  return time.count();
+  return finished.output.substr(finished.output.rfind('\n', finished.output.size() - 2) + 1);
+}
+
+// A shell holds the watch. Forking a process as large as ours would add much to both sides.
+double time_of(const test::Words& command) {
+  return std::stod(
+      last_words_of({"bash", "-c", R"(LC_ALL=C TIMEFORMAT=%R; time "$@")", "bash"}, command));
 }
 
 // --- The site ---
@@ -127,7 +132,7 @@ const Change& one_directory() {
   return change;
 }
 
-// Headers, which are coded, and the rest in noise, which is stored.
+// So much noise, which is stored, and beside it some text, which is coded.
 Change change_file_of(std::size_t megabytes) {
   Tree files = {{"TEXT", ""}, {"NOISE", std::string(megabytes << 20, '\0')}};
   std::string& text = files["TEXT"];
@@ -174,12 +179,12 @@ double peak_memory(const Change& change) {
   const Job job = install(change, site);
   const fs::path workstation = site.workstation();
   pc::save_environment(workstation, launcher::boot_environment(pc::read_machine_ini(workstation)));
-  const fs::path report = workstation / "peak";
-  time_of({"env", pc::kWorkstationVariable + ('=' + workstation.string()),
-           pc::kProgramVariable + std::string(R"(=C:\SKVR\BIN\INSAGENT.EXE)"), "time",
-           "--format=%M", "--output", report, test::built("insagent")});
+  const std::string kilobytes = last_words_of(
+      {"env", pc::kWorkstationVariable + ('=' + workstation.string()),
+       pc::kProgramVariable + std::string(R"(=C:\SKVR\BIN\INSAGENT.EXE)"), "time", "--format=%M"},
+      {test::built("insagent")});
   require(job.is_done(), "the agent ended well without having done its work");
-  return 1024 * std::stod(test::read_file(report));
+  return 1024 * std::stod(kilobytes);
 }
 
 double successes_in_a_crowd() {
@@ -210,7 +215,7 @@ const bench::Rows rows{
     {"install / unzip, the C++ library's headers",       "headers/install", "headers/unzip",   bench::at_most(1)},
     {"upgrade with backup / that install",               "headers/upgrade", "headers/install", bench::at_most(3)},
     {"install of 8,000 / 800 files in one directory",    "directory/8000",  "directory/800",   bench::at_most(12)},
-    {"agent's peak memory, change file of 200 / 1 MB",   "memory/large",    "memory/small",    bench::within(1024), bench::kKilobytes},
+    {"agent's peak memory, 200 MB / small change file",  "memory/large",    "memory/small",    bench::within(1024), bench::kKilobytes},
     {"workstations that succeed / that install at once", "crowd/succeeded", "crowd/started",   bench::at_least(1),  bench::kCount},
 };
 // clang-format on
