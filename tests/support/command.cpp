@@ -1,6 +1,7 @@
 #include "support/command.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,12 @@ std::string Command::read_line() {
   std::string line;
   for (int c = 0; c != '\n' && (c = std::fgetc(output_)) != EOF;) line += char(c);
   return line;
+}
+
+void Command::skip_output() {
+  int waiting = 0;
+  ioctl(fileno(output_), FIONREAD, &waiting);
+  while (waiting-- > 0) std::fgetc(output_);
 }
 
 void Command::signal(int number) const { kill(process_, number); }

@@ -33,6 +33,8 @@ class Command {
 
   // Waits for the next line of output; empty at the end.
   std::string read_line();
+  // Throws away what it has printed so far.
+  void skip_output();
   void signal(int number) const;
   Finished wait();
 

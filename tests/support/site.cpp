@@ -67,10 +67,15 @@ void Site::start_server(const Words& options) {
 void Site::pack(const std::string& name, const Tree& files, const Words& settings) {
   const TempFolder source;
   for (const auto& [path, content] : files) write_file(source / path, content);
+  pack_folder(name, source.path(), settings);
+}
+
+void Site::pack_folder(const std::string& name, const fs::path& source,
+                       const Words& settings) const {
   Words options;
   for (const std::string& setting : settings) options.insert(options.end(), {"--set", setting});
   succeeded(finish(
-      {built("skvr-server"), "pack", source.path(), server_folder() / "FILESERV" / name}, options));
+      {built("skvr-server"), "pack", source, server_folder() / "FILESERV" / name}, options));
 }
 
 Finished Site::ask(const std::string& verb, const Words& arguments) const {

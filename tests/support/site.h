@@ -38,12 +38,15 @@ class Site {
   // --- The server ---
   void start_server(const Words& options = {});
   void stop_server() { server_.reset(); }
+  // A server that serves hundreds of runs would otherwise come to wait for a reader.
+  void skip_server_output() { server_->skip_output(); }
   fs::path server_folder() const { return server_folder_; }
   // The workstation's own part of REQREPLY.
   fs::path requests() const { return server_folder() / "REQREPLY" / name_; }
 
   // Packs files (path and content) into FILESERV; `settings` are SECTION.KEY=VALUE.
   void pack(const std::string& name, const Tree& files, const Words& settings = {});
+  void pack_folder(const std::string& name, const fs::path& source, const Words& settings) const;
   // skvr-server VERB DIR WS01 ARGUMENTS
   Finished ask(const std::string& verb, const Words& arguments = {}) const;
   // The same for a verb that writes a request; answers its id.
