@@ -29,7 +29,10 @@ Board* the_board = nullptr;
 }  // namespace
 
 Board::Board(bool instant_clock)
-    : memory_(kAddressable), stack_(kFirstStack), instant_clock_(instant_clock) {
+    : memory_(static_cast<std::byte*>(std::calloc(kAddressable, 1)), std::free),
+      stack_(kFirstStack),
+      instant_clock_(instant_clock) {
+  if (!memory_) throw std::bad_alloc();
   assert(the_board == nullptr);
   the_board = this;
 }
@@ -88,12 +91,12 @@ FarPtr Board::entry_point(machine::Handler handler) {
 }
 
 machine::Bytes Board::memory(FarPtr address, std::size_t size) {
-  if (size > memory_.size() - address.linear()) {
+  if (size > kAddressable - address.linear()) {
     std::fprintf(stderr, "Machine stopped: there are no %zu bytes at %05X.\n", size,
                  address.linear());
     std::abort();
   }
-  return {memory_.data() + address.linear(), size};
+  return {memory_.get() + address.linear(), size};
 }
 
 void Board::idle() {

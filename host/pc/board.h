@@ -6,8 +6,10 @@
 
 #include <poll.h>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "machine/machine.h"
@@ -66,7 +68,8 @@ class Board {
     Routine routine;
   };
 
-  std::vector<std::byte> memory_;
+  // From calloc, so that the host does not have to supply the pages that no program touches.
+  std::unique_ptr<std::byte[], decltype(&std::free)> memory_;
   std::deque<Entry> routines_;  // a deque, because a running routine may add another
   std::vector<std::pair<machine::Handler, FarPtr>> entry_points_;
   std::vector<Device*> devices_;
