@@ -120,6 +120,8 @@ class EntryProgram {
     const Pair written = write_state(anchor_, &entry_);
     // An outcome that we could not save is better left where it is, for the next run.
     if (has_run && written == platform::kPostponed) return written;
+    // Saved in part, a result could start a program's next phase without the restart before it.
+    if (!has_run && failed(written) && phase_.restart_wanted) return written;
 
     if (const Pair step = take_result(QXLCCCSP(anchor_, job)); failed(step)) return step;
     if (failed(written)) return written;

@@ -4,6 +4,7 @@
 // asks for. The result words in the request file say how far it has come.
 #include "control/requester.h"
 #include "install/diskette_check.h"
+#include "install/hand_off/environment.h"
 #include "install/hand_off/record_file.h"
 #include "install/programs/entry_program.h"
 #include "install/programs/failures.h"
@@ -52,10 +53,11 @@ Pair detach_images(Anchor& anchor, std::size_t attached) {
   return step;
 }
 
-// How many entries come before the one whose outcome is waiting. With none waiting we begin at the
-// first entry, whatever record a power cut has left behind.
+// How many entries come before the one that the runner has just had, whether or not it could record
+// the outcome. Otherwise we begin at the first entry, whatever record a power cut has left behind.
 std::size_t entries_before_hand_off(const Anchor& anchor) {
-  const std::optional<ExtRecord> record = unread_record(anchor.config->program_directory);
+  if (external_state() != ExternalState::runner_has_run) return 0;
+  const std::optional<ExtRecord> record = ReadExtRecord(anchor.config->program_directory);
   return record && record->mode == ExtMode::install && record->entry != 0 ? record->entry - 1 : 0;
 }
 
