@@ -82,7 +82,8 @@ void cut_the_cable() {
     shutdown(socket, SHUT_WR);
     pollfd readable{socket, POLLIN};
     char answer[4096];
-    while (poll(&readable, 1, -1) > 0 && read(socket, answer, sizeof answer) > 0) {}
+    while (poll(&readable, 1, -1) > 0 && read(socket, answer, sizeof answer) > 0) {
+    }
   }
 }
 
@@ -105,8 +106,8 @@ Resident::Resident(const test::Site& site, Fault fault, int point)
     : fault_(fault),
       ballast_((fault == Fault::full_server ? site.requests() : site.host_path(R"(C:\)")) /
                ".ballast"),
-      shared_(new (mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0)) Shared{point, {}}) {}
+      shared_(new (mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                        -1, 0)) Shared{point, {}}) {}
 
 Resident::~Resident() { munmap(shared_, sizeof(Shared)); }
 
@@ -147,7 +148,8 @@ void Resident::on_write(Registers& registers) {
   const std::string call = disk_change(registers);
   const u16 count = registers.cx;
   if (count != 0 && strikes(full, call + ", once")) registers.cx = count / 2;
-  if (count != 0 && strikes(full, call + ", for good")) fill_disk(ballast_, file.drive(), count / 2);
+  if (count != 0 && strikes(full, call + ", for good"))
+    fill_disk(ballast_, file.drive(), count / 2);
 
   if (count != 0 && registers.cx == 0) {
     // To DOS, a write of nothing would mean to cut the file off here.

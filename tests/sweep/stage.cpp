@@ -90,7 +90,8 @@ Tree Stage::recover(const server::Request& request) {
     launcher::start(site_.workstation(), R"(C:\RECOVER.EXE)", [&](const std::string&) {
       pc::be_program([&](pc::Pc&) {
         _INITDBCS();
-        return install::UnpackPackedFile(R"(C:\SKVR\BACKUP)", entry.local_target.view()).pair.primary;
+        return install::UnpackPackedFile(R"(C:\SKVR\BACKUP)", entry.local_target.view())
+            .pair.primary;
       });
     });
   }

@@ -8,8 +8,8 @@ namespace sweep {
 
 // Where a request has come to when no run takes it further.
 struct Ending {
-  std::string victim;  // of the fault; empty if the request was over before that point
-  std::string story;   // what the launcher printed
+  std::string victim;    // of the fault; empty if the request was over before that point
+  std::string story;     // what the launcher printed
   bool crashed = false;  // otherwise than by the power cut
   int power_ons = 0;     // restarts included
 

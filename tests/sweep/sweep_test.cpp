@@ -92,8 +92,8 @@ class Sweep : public testing::TestWithParam<std::tuple<Scenario, Fault, int>> {
 
   std::string harm_done(const Ending& ending, const Excuse& excuse) {
     const bool refused = verdict(ending) == "ERR";
-    if (refused ? !excuse.may_be_refused : !ending.request.request ||
-                                               ending.request.stage != server::Stage::ended) {
+    if (refused ? !excuse.may_be_refused
+                : !ending.request.request || ending.request.stage != server::Stage::ended) {
       return "the request is " + verdict(ending);
     }
     const server::Request& request = *ending.request.request;
@@ -117,7 +117,8 @@ class Sweep : public testing::TestWithParam<std::tuple<Scenario, Fault, int>> {
 
 TEST_P(Sweep, AtEveryPoint) {
   ASSERT_TRUE(verdict(undisturbed_).starts_with(scenario_.fails ? "failed," : "done,"))
-      << verdict(undisturbed_) << '\n' << undisturbed_.story;
+      << verdict(undisturbed_) << '\n'
+      << undisturbed_.story;
   ASSERT_EQ(differences(without_directories(undisturbed_.files), scenario_.after), "");
   ASSERT_EQ(undisturbed_.power_ons, 1 + scenario_.restarts);
 
@@ -132,7 +133,8 @@ TEST_P(Sweep, AtEveryPoint) {
       ++excused;
     }
     EXPECT_TRUE(wrong.empty()) << "Point " << point << ", " << ending.victim << ": " << wrong
-                               << '\n' << ending.story;
+                               << '\n'
+                               << ending.story;
   }
   // Every request is at least logged here and reported there.
   EXPECT_TRUE(points > 0 || std::get<int>(GetParam()) > 1);
@@ -150,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(, Sweep,
                                           testing::Values(Fault::power_cut, Fault::lost_connection,
                                                           Fault::full_workstation,
                                                           Fault::full_server),
- testing::Range(1, kLanes + 1)),
+                                          testing::Range(1, kLanes + 1)),
                          case_name);
 
 }  // namespace
