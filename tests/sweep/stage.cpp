@@ -73,6 +73,7 @@ Ending Stage::play(Fault fault, int point) {
 
   ending.story = story.str();
   ending.power_ons += count(ending.story, "the workstation restarts");
+  ending.has_err_name = fs::exists(site_.requests() / (id_ + ".ERR"));
   ending.files = files();
   for (const auto& entry : fs::directory_iterator(site_.requests())) {
     const fs::path name = entry.path().filename();

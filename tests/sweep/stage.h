@@ -14,8 +14,9 @@ struct Ending {
   int power_ons = 0;     // restarts included
 
   server::QueuedRequest request;
-  test::Tree files;    // on drive C:, but for the agent's own
-  test::Tree backups;  // by their content alone
+  bool has_err_name = false;  // also beside an END copy
+  test::Tree files;           // on drive C:, but for the agent's own
+  test::Tree backups;         // by their content alone
 };
 
 class Stage {

@@ -55,6 +55,10 @@ std::string verdict(const Ending& ending) {
   return text.str();
 }
 
+bool is_reported_as_failed(const Ending& ending) {
+  return verdict(ending) == "ERR" || verdict(ending).starts_with("failed");
+}
+
 // The names in `wanted` that `found` has not, or not alike.
 std::string lacking(const Tree& found, const Tree& wanted) {
   std::string names;
@@ -80,7 +84,17 @@ constexpr int kLanes = 4;
 
 class Sweep : public testing::TestWithParam<std::tuple<Scenario, Fault, int>> {
  protected:
-  // These two answer what is wrong, or nothing.
+  // These three answer what is wrong, or nothing.
+
+  std::string judge(const Ending& ending) {
+    const Excuse* excuse = excuse_for(fault_, ending);
+    if (ending.crashed) return "a program has crashed";
+    if (ending.has_err_name && !(excuse && excuse->may_be_refused)) return "there is an ERR name";
+    if (excuse == nullptr || !is_reported_as_failed(ending)) return unlike_undisturbed(ending);
+    if (unlike_undisturbed(ending).empty()) return "";
+    ++excused_;
+    return loss(ending);
+  }
 
   std::string unlike_undisturbed(const Ending& ending) const {
     if (verdict(ending) != verdict(undisturbed_)) return "the verdict is " + verdict(ending);
@@ -90,20 +104,12 @@ class Sweep : public testing::TestWithParam<std::tuple<Scenario, Fault, int>> {
     return names.empty() ? "" : "these differ:" + names;
   }
 
-  std::string harm_done(const Ending& ending, const Excuse& excuse) {
-    const bool refused = verdict(ending) == "ERR";
-    if (refused ? !excuse.may_be_refused
-                : !ending.request.request || ending.request.stage != server::Stage::ended) {
-      return "the request is " + verdict(ending);
-    }
+  std::string loss(const Ending& ending) {
     const server::Request& request = *ending.request.request;
-    const control::StateArea& state = request.header.state;
-    if (!refused && !state.failed) return "success is reported, but " + unlike_undisturbed(ending);
-
     // The work is whole, and only the report has failed. A backup may be gone by design.
     if (!scenario_.fails && ending.files == undisturbed_.files) return "";
     std::string lost = lacking(ending.files, scenario_.precious);
-    if (!lost.empty() && state.restored != control::Answer::yes) {
+    if (!lost.empty() && request.header.state.restored != control::Answer::yes) {
       lost = lacking(stage_.recover(request), scenario_.precious);
     }
     return lost.empty() ? "" : "these are lost:" + lost;
@@ -113,6 +119,7 @@ class Sweep : public testing::TestWithParam<std::tuple<Scenario, Fault, int>> {
   const Fault fault_ = std::get<Fault>(GetParam());
   Stage stage_{scenario_};
   const Ending undisturbed_ = stage_.play(fault_, 0);
+  int excused_ = 0;
 };
 
 TEST_P(Sweep, AtEveryPoint) {
@@ -122,23 +129,18 @@ TEST_P(Sweep, AtEveryPoint) {
   ASSERT_EQ(differences(without_directories(undisturbed_.files), scenario_.after), "");
   ASSERT_EQ(undisturbed_.power_ons, 1 + scenario_.restarts);
 
-  int points = 0, excused = 0;
+  int points = 0;
   for (int point = std::get<int>(GetParam());; point += kLanes, ++points) {
     const Ending ending = stage_.play(fault_, point);
     if (ending.victim.empty()) break;
-    std::string wrong = ending.crashed ? "a program has crashed" : unlike_undisturbed(ending);
-    const Excuse* excuse = excuse_for(fault_, ending);
-    if (!wrong.empty() && !ending.crashed && excuse != nullptr) {
-      wrong = harm_done(ending, *excuse);
-      ++excused;
-    }
+    const std::string wrong = judge(ending);
     EXPECT_TRUE(wrong.empty()) << "Point " << point << ", " << ending.victim << ": " << wrong
                                << '\n'
                                << ending.story;
   }
   // Every request is at least logged here and reported there.
   EXPECT_TRUE(points > 0 || std::get<int>(GetParam()) > 1);
-  std::cout << points << " points, of which " << excused << " end in a reported failure.\n";
+  std::cout << points << " points, of which " << excused_ << " end in a reported failure.\n";
 }
 
 std::string case_name(const testing::TestParamInfo<Sweep::ParamType>& info) {
