@@ -89,11 +89,11 @@ void cut_the_cable() {
 
 // Fills the disk on which `ballast` lies, but for `room` bytes.
 void fill_disk(const fs::path& ballast, u16 drive, u64 room) {
+  test::write_file(ballast, "");
   u64 used = room;
   for (const auto& entry : fs::recursive_directory_iterator(ballast.parent_path())) {
     if (entry.is_regular_file()) used += entry.file_size();
   }
-  test::write_file(ballast, "");
   fs::resize_file(ballast, kDiskSize - used);
   // A disk notices what others have put on it when it is asked for its free space.
   Registers r{.ax = machine::function(Function::free_space), .dx = drive};
@@ -107,11 +107,14 @@ Resident::Resident(const test::Site& site, Fault fault, int point)
       ballast_((fault == Fault::full_server ? site.requests() : site.host_path(R"(C:\)")) /
                ".ballast"),
       shared_(new (mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-                        -1, 0)) Shared{point, {}}) {}
+                        -1, 0)) Shared{point}) {}
 
 Resident::~Resident() { munmap(shared_, sizeof(Shared)); }
 
-void Resident::make_room() const { fs::remove(ballast_); }
+void Resident::make_room() {
+  shared_->keeps_disk_full = false;
+  fs::remove(ballast_);
+}
 
 launcher::Become Resident::become() {
   return [this](const std::string& dos_path) {
@@ -147,11 +150,17 @@ void Resident::on_write(Registers& registers) {
   const Fault full = file.is_remote() ? Fault::full_server : Fault::full_workstation;
   const std::string call = disk_change(registers);
   const u16 count = registers.cx;
-  if (count != 0 && strikes(full, call + ", once")) registers.cx = count / 2;
-  if (count != 0 && strikes(full, call + ", for good"))
-    fill_disk(ballast_, file.drive(), count / 2);
+  if (full != fault_ || count == 0) return machine::call(dos_, registers);
 
-  if (count != 0 && registers.cx == 0) {
+  if (shared_->keeps_disk_full) fill_disk(ballast_, file.drive(), 0);
+  if (strikes(full, call + ", once")) registers.cx = count / 2;
+  if (strikes(full, call + ", on a disk filled up")) fill_disk(ballast_, file.drive(), count / 2);
+  if (strikes(full, call + ", on a disk kept full")) {
+    fill_disk(ballast_, file.drive(), count / 2);
+    shared_->keeps_disk_full = true;
+  }
+
+  if (registers.cx == 0) {
     // To DOS, a write of nothing would mean to cut the file off here.
     registers.ax = 0;
     registers.set_carry(false);

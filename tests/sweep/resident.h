@@ -12,8 +12,8 @@ enum class Fault {
   power_cut,
   // At each call of the server, and of each message both before and after it has arrived.
   lost_connection,
-  // Two points for each write, of which half fits. At the first there is room again afterwards.
-  // At the second the disk is filled up, and only what the programs delete makes room.
+  // Three points for each write, of which half fits. Afterwards there is room again; or only what
+  // the programs delete makes room; or somebody else takes that too, to the end of the run.
   full_workstation,
   full_server,
 };
@@ -35,13 +35,14 @@ class Resident {
   // The program and the call that met the fault. Empty while it has not come.
   std::string_view victim() const { return shared_->victim.view(); }
   // Takes away what has filled the disk.
-  void make_room() const;
+  void make_room();
 
  private:
   // Lies in memory that the processes of all programs share.
   struct Shared {
     int points_to_go;
-    machine::Text<160> victim;
+    machine::Text<160> victim{};
+    bool keeps_disk_full = false;
   };
 
   void on_dos(machine::Registers& registers);
