@@ -81,6 +81,12 @@ Tree without_directories(Tree tree) {
 
 // The points are dealt out to this many cases, so that the longest sweep keeps no core waiting.
 constexpr int kLanes = 4;
+#ifdef __SANITIZE_ADDRESS__
+// A point costs several times as much here, so this build takes a sample: four in twenty-nine.
+constexpr int kStride = 29;
+#else
+constexpr int kStride = kLanes;
+#endif
 
 class Sweep : public testing::TestWithParam<std::tuple<Scenario, Fault, int>> {
  protected:
@@ -130,7 +136,7 @@ TEST_P(Sweep, AtEveryPoint) {
   ASSERT_EQ(undisturbed_.power_ons, 1 + scenario_.restarts);
 
   int points = 0;
-  for (int point = std::get<int>(GetParam());; point += kLanes, ++points) {
+  for (int point = std::get<int>(GetParam());; point += kStride, ++points) {
     const Ending ending = stage_.play(fault_, point);
     if (ending.victim.empty()) break;
     const std::string wrong = judge(ending);
