@@ -268,7 +268,10 @@ Result<Entry> Search::next() {
                                 : folder_->status(dots ? directory_ : directory_ + '\\' + name);
     if (status.error() == Error::file_not_found || status.error() == Error::path_not_found)
       continue;
-    if (!status) return status.error();
+    if (!status) {
+      --next_;  // or another attempt would pass this entry over
+      return status.error();
+    }
     if (dots) status->attributes = kDirectory;
     if (!(status->attributes & ~attributes_ & (kHidden | kSystem | kDirectory))) {
       return Entry{*status, name};

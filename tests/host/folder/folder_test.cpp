@@ -1,6 +1,7 @@
 #include "folder/folder.h"
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -194,6 +195,20 @@ TEST_F(FolderTest, SearchesMatchAsDosDoes) {
   EXPECT_THAT(found(disk, R"(D\E)", kDirectory), ElementsAre("E"));
   EXPECT_THAT(found(disk, R"(X\*.*)"), ElementsAre("error 3"));
   EXPECT_THAT(found(disk, R"(X\A)"), ElementsAre("error 3"));
+}
+
+TEST_F(FolderTest, ASearchThatFailsLosesNoEntry) {
+  write_file(host / "D/A", "");
+  Result<Search> search = disk.search(R"(D\*.*)", 0);
+  rlimit usual{};
+  getrlimit(RLIMIT_NOFILE, &usual);
+  const rlimit no_descriptors{0, usual.rlim_max};
+  setrlimit(RLIMIT_NOFILE, &no_descriptors);
+  const Error error = search->next().error();
+  setrlimit(RLIMIT_NOFILE, &usual);
+  EXPECT_EQ(error, Error::too_many_open_files);
+  ASSERT_FALSE(search->finished());
+  EXPECT_EQ(search->next()->name, "A");
 }
 
 TEST_F(FolderTest, OfManyThreadsOnlyOneMakesEachName) {
