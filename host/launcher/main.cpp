@@ -1,16 +1,14 @@
 // skvr-workstation: sets a workstation up, powers it on, and starts its programs.
-#include <CLI/CLI.hpp>
-
 #include <iostream>
 
+#include "command_line.h"
 #include "launcher/environment.h"
 #include "launcher/init.h"
 #include "launcher/run.h"
+#include "network/socket.h"
 #include "redirector/names.h"
 
 namespace {
-
-constexpr int kBadUsage = 2;
 
 // These answer what is wrong, as CLI11 expects of a check.
 
@@ -26,56 +24,76 @@ std::string check_name(const std::string& name) {
 
 std::string check_server(const std::string& server) {
   const std::size_t equals = server.find('=');
-  if (equals == std::string::npos || server.find(':', equals) == std::string::npos) {
+  if (equals == std::string::npos || !network::is_address(server.substr(equals + 1))) {
     return "expected NAME=ADDRESS:PORT, such as SERVER1=127.0.0.1:1139";
   }
   return check_name(server.substr(0, equals));
+}
+
+// What the subcommands are given, and the status that they leave.
+struct Job {
+  std::string folder;
+  std::string name;
+  std::string server;
+  std::string program;
+  std::vector<std::string> arguments;
+  int status = 0;
+};
+
+void add_init(CLI::App& app, Job& job) {
+  CLI::App& command = *app.add_subcommand("init", "Set a workstation up, ready to run");
+  command.add_option("DIR", job.folder, "Its folder, made when missing")->required();
+  command.add_option("--name", job.name, "Its network name, such as WS01")
+      ->required()
+      ->check(check_name);
+  command.add_option("--server", job.server, "Its server, such as SERVER1=127.0.0.1:1139")
+      ->required()
+      ->check(check_server);
+  command.footer("DIR/C is then drive C:, and DIR/machine.ini describes the hardware.");
+  command.callback([&job] {
+    const std::size_t equals = job.server.find('=');
+    const std::string server = job.server.substr(0, equals);
+    const std::string address = job.server.substr(equals + 1);
+    launcher::init(job.folder, launcher::standard_hardware(server, address), job.name, server);
+    std::cout << launcher::upper(job.name) << " is set up. Start it with: skvr-workstation run "
+              << job.folder << '\n';
+  });
+}
+
+void add_run(CLI::App& app, Job& job) {
+  CLI::App& command =
+      *app.add_subcommand("run", "Power on, and work through the server's requests");
+  command.add_option("DIR", job.folder, "The workstation's folder")->required();
+  command.footer(
+      "Ends with 0 when nothing is left to do or the server is out of reach, 214 when a request\n"
+      "failed or has to wait, 1 after a break key, and 70 when a program crashed.");
+  command.callback([&job] { job.status = launcher::run(job.folder, std::cout); });
+}
+
+void add_exec(CLI::App& app, Job& job) {
+  CLI::App& command = *app.add_subcommand("exec", "Run one program, and end with its exit code");
+  command.add_option("DIR", job.folder, "The workstation's folder")->required();
+  command
+      .add_option("PROGRAM", job.program,
+                  R"(The DOS path of a .COM, .EXE or .BAT, in quotes: 'C:\SKVR\BIN\INSAGENT.EXE')")
+      ->required();
+  command.add_option("ARGUMENTS", job.arguments, "Its command tail");
+  command.positionals_at_end();
+  command.footer(
+      "The server's drives are not attached: `skvr-server execute` runs a program from there.\n"
+      "Ends with 127 when the program cannot be loaded, and 255 when it crashes.");
+  command.callback(
+      [&job] { job.status = launcher::exec(job.folder, job.program, job.arguments, std::cerr); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app("A DOS workstation with the Skelvorantis agent on it.", "skvr-workstation");
-  app.require_subcommand(1);
-  std::string folder, name, server, program;
-
-  CLI::App& init = *app.add_subcommand("init", "Set a workstation up, ready to run");
-  init.add_option("DIR", folder, "Its folder: machine.ini and a folder for each drive")->required();
-  init.add_option("--name", name, "Its network name, such as WS01")->required()->check(check_name);
-  init.add_option("--server", server, "Its server, such as SERVER1=127.0.0.1:1139")
-      ->required()
-      ->check(check_server);
-
-  CLI::App& run = *app.add_subcommand("run", "Power on, and work through the server's requests");
-  run.add_option("DIR", folder, "The workstation's folder")->required();
-  run.footer(
-      "Ends with 0 when nothing is left to do or the server is out of reach, 214 when a request\n"
-      "failed or has to wait, 1 after a break key, and 70 when a program crashed.");
-
-  CLI::App& exec = *app.add_subcommand("exec", "Run one program, and end with its exit code");
-  exec.add_option("DIR", folder, "The workstation's folder")->required();
-  exec.add_option("PROGRAM", program, R"(A DOS path in quotes, such as 'C:\SKVR\BIN\INSAGENT.EXE')")
-      ->required();
-  std::vector<std::string> arguments;
-  exec.add_option("ARGUMENTS", arguments, "Its command tail");
-  exec.positionals_at_end();
-
-  try {
-    app.parse(argc, argv);
-    if (run) return launcher::run(folder, std::cout);
-    if (exec) return launcher::exec(folder, program, arguments, std::cerr);
-
-    const std::size_t equals = server.find('=');
-    const std::string server_name = server.substr(0, equals);
-    launcher::init(folder, launcher::standard_hardware(server_name, server.substr(equals + 1)),
-                   name, server_name);
-    std::cout << launcher::upper(name) << " is set up. Start it with: skvr-workstation run "
-              << folder << '\n';
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    return app.exit(error) == 0 ? 0 : kBadUsage;
-  } catch (const std::exception& error) {
-    std::cerr << "skvr-workstation: " << error.what() << '\n';
-    return kBadUsage;
-  }
+  Job job;
+  add_init(app, job);
+  add_run(app, job);
+  add_exec(app, job);
+  const int refusal = host::obey(app, argc, argv);
+  return refusal != 0 ? refusal : job.status;
 }

@@ -37,12 +37,14 @@ int wait_for(pid_t child) {
   passing.sa_sigaction = pass_on;
   passing.sa_flags = SA_SIGINFO | SA_RESTART;
   struct sigaction before[std::size(kBreakSignals)];
-  for (std::size_t i = 0; i < std::size(before); ++i)
+  for (std::size_t i = 0; i < std::size(before); ++i) {
     sigaction(kBreakSignals[i], &passing, &before[i]);
+  }
   int status = 0;
   waitpid(child, &status, 0);
-  for (std::size_t i = 0; i < std::size(before); ++i)
+  for (std::size_t i = 0; i < std::size(before); ++i) {
     sigaction(kBreakSignals[i], &before[i], nullptr);
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : kKilled + WTERMSIG(status);
 }
 
@@ -54,23 +56,29 @@ std::string executable_name(const std::string& dos_path) {
   return name;
 }
 
-int execute(std::string program, std::string tail, const pc::Environment& environment) {
-  if (upper(program).ends_with(".BAT")) {
-    tail = " /C " + program + tail;
-    program = variable(environment, "COMSPEC");
+std::string advice_on(machine::Error error) {
+  switch (error) {
+    using enum machine::Error;
+    case file_not_found:
+    case path_not_found:
+      return R"(there is no such file. Put it into the workstation's folder C, and give its whole )"
+             R"(name in quotes, such as 'C:\SETUP.EXE')";
+    case bad_format: return "it is no DOS program, or it is cut short";
+    case not_enough_memory: return "it does not fit into memory";
+    case not_ready: return "the drive is empty. Its kind is set in machine.ini";
+    case buffer_too_small: return "its arguments are longer than the 126 characters that DOS takes";
+    default: return "DOS error " + std::to_string(u16(error));
   }
-  if (tail.size() >= sizeof(machine::Psp::tail)) {
-    std::cerr << "The command line is too long for DOS.\n";
-    return kCannotStart;
-  }
-  const auto ending = pc::calls::execute(program, tail, environment);
-  if (ending) return machine::low(*ending);
+}
 
-  const machine::Error error = ending.error();
-  const bool missing =
-      error == machine::Error::file_not_found || error == machine::Error::path_not_found;
-  std::cerr << "Cannot start " << program << ": DOS error " << u16(error)
-            << (missing ? ", there is no such file" : "") << ".\n";
+int execute(const std::string& program, const std::string& tail,
+            const pc::Environment& environment) {
+  const bool is_batch = upper(program).ends_with(".BAT");
+  const auto ending = is_batch ? pc::calls::execute(variable(environment, "COMSPEC"),
+                                                    " /C " + program + tail, environment)
+                               : pc::calls::execute(program, tail, environment);
+  if (ending) return machine::low(*ending);
+  std::cerr << "Cannot start " << program << ": " << advice_on(ending.error()) << ".\n";
   return kCannotStart;
 }
 
@@ -113,7 +121,8 @@ void become_system_program(const std::string& dos_path) {
   const fs::path executable =
       fs::read_symlink("/proc/self/exe").replace_filename(executable_name(dos_path));
   execl(executable.c_str(), executable.c_str(), nullptr);
-  std::cerr << "Cannot start " << executable.string() << ": " << std::strerror(errno) << ".\n";
+  std::cerr << "Cannot start " << executable.string() << ": " << std::strerror(errno)
+            << ". It belongs beside skvr-workstation, where `make` puts it.\n";
 }
 
 void become_dos_program(const std::string& dos_path, const std::string& arguments) {

@@ -17,16 +17,10 @@ namespace {
 
 using Resolved = std::unique_ptr<addrinfo, decltype(&freeaddrinfo)>;
 
-bool is_port(std::string_view text) {
-  std::uint16_t port = 0;
-  const auto [end, error] = std::from_chars(text.begin(), text.end(), port);
-  return error == std::errc{} && end == text.end();
-}
-
 Resolved resolve(std::string_view address) {
   addrinfo* found = nullptr;
-  const std::size_t colon = address.rfind(':');
-  if (colon != address.npos && is_port(address.substr(colon + 1))) {
+  if (is_address(address)) {
+    const std::size_t colon = address.rfind(':');
     const std::string host(address.substr(0, colon));
     const std::string port(address.substr(colon + 1));
     const addrinfo wanted{
@@ -48,6 +42,14 @@ Socket new_socket() {
 
 }  // namespace
 
+bool is_address(std::string_view text) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == 0 || colon == text.npos) return false;
+  std::uint16_t port = 0;
+  const auto [end, error] = std::from_chars(text.begin() + colon + 1, text.end(), port);
+  return error == std::errc{} && end == text.end();
+}
+
 Socket listen_at(std::string_view address) {
   const std::string failure = "cannot listen on " + std::string(address);
   const Resolved resolved = resolve(address);
@@ -56,7 +58,8 @@ Socket listen_at(std::string_view address) {
   set_option(socket, SOL_SOCKET, SO_REUSEADDR);
   if (bind(socket.get(), resolved->ai_addr, resolved->ai_addrlen) != 0 ||
       listen(socket.get(), SOMAXCONN) != 0) {
-    throw std::system_error(errno, std::generic_category(), failure);
+    const std::string why = std::generic_category().message(errno);
+    throw std::runtime_error(failure + " (" + why + "): choose another address or port");
   }
   return socket;
 }

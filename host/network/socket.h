@@ -10,6 +10,9 @@ namespace network {
 
 using Socket = folder::Descriptor;
 
+// Whether the text has that form. The host is not looked up.
+bool is_address(std::string_view text);
+
 // Port 0 asks for a free one. Throws std::runtime_error, with a text for the user.
 Socket listen_at(std::string_view address);
 std::string local_address(const Socket& socket);

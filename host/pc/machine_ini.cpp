@@ -2,11 +2,13 @@
 
 #include <ini.h>
 
-#include <algorithm>
 #include <charconv>
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
+
+#include "folder/names.h"
+#include "network/socket.h"
 
 namespace pc {
 namespace {
@@ -19,11 +21,6 @@ constexpr std::pair<std::string_view, Kind> kDriveKinds[] = {
     {"diskette", Kind::diskette},
     {"empty diskette", Kind::empty_diskette},
 };
-
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](u8 c) { return std::toupper(c); });
-  return text;
-}
 
 // Each of these answers false, and stores nothing, unless the whole text is a valid value.
 
@@ -57,7 +54,7 @@ bool parse_tick(std::string_view text, Config& config) {
   return true;
 }
 
-// The two functions below answer what they expected, or nothing when the setting was taken.
+// The three functions below answer what they expected, or nothing when the setting was taken.
 
 std::string_view set_machine(Config& config, std::string_view key, std::string_view value) {
   const auto expect = [](bool valid, std::string_view what) { return valid ? "" : what; };
@@ -77,19 +74,31 @@ std::string_view set_drive(DriveConfig& drive, std::string_view key, std::string
   if (key == "size") return parse(value, drive.size.emplace()) ? "" : "a number of bytes";
   if (key != "kind") return "kind or size";
   for (const auto& [name, kind] : kDriveKinds) {
-    if (name == value) return drive.kind = kind, "";
+    if (name != value) continue;
+    drive.kind = kind;
+    return {};
   }
   return "fixed, diskette or empty diskette";
+}
+
+// A line that begins with '#' is a comment, so such a name stands in quotes.
+std::string_view set_address(Config& config, std::string_view name, std::string_view address) {
+  if (!network::is_address(address)) return "an address such as 127.0.0.1:1139";
+  if (name.size() > 2 && name.front() == '"' && name.back() == '"') {
+    name = name.substr(1, name.size() - 2);
+  }
+  config.servers[folder::Charset().upper(name)] = address;
+  return {};
 }
 
 struct Reader {
   Config config;
   std::string_view first_complaint;
 
-  std::string_view set(std::string_view section, const std::string& key, const std::string& value) {
+  std::string_view set(std::string_view section, std::string_view key, std::string_view value) {
     constexpr std::string_view kDrive = "drive ";
     if (section == "machine") return set_machine(config, key, value);
-    if (section == "netbios") return config.servers[upper(key)] = value, "";
+    if (section == "netbios") return set_address(config, key, value);
     char letter = 0;
     if (section.starts_with(kDrive) && parse_letter(section.substr(kDrive.size()), letter)) {
       return set_drive(config.drives[letter], key, value);
@@ -122,20 +131,26 @@ void find_drive_folders(const fs::path& workstation, Config& config) {
 
 Config read_machine_ini(const fs::path& workstation) {
   const std::string file = machine_ini(workstation);
-  Reader reader;
-  const int line = ini_parse(file.c_str(), Reader::on_setting, &reader);
-  if (line < 0) {
+  const auto mistake = [&file](int line, std::string_view expected) {
+    return std::runtime_error(file + ", line " + std::to_string(line) + ": expected " +
+                              std::string(expected));
+  };
+  // The parser names the first bad line but not what is wrong with it, so the form is checked
+  // alone.
+  const ini_handler accept_all = [](void*, const char*, const char*, const char*) { return 1; };
+  const int malformed = ini_parse(file.c_str(), accept_all, nullptr);
+  if (malformed < 0) {
     throw std::runtime_error("cannot read " + file +
                              ": `skvr-workstation init` sets a workstation up");
   }
-  if (line > 0) {
-    const std::string_view expected = reader.first_complaint;
-    throw std::runtime_error(file + ", line " + std::to_string(line) + ": expected " +
-                             std::string(expected.empty() ? "[section] or key = value" : expected));
-  }
+  if (malformed > 0) throw mistake(malformed, "[section] or key = value");
+
+  Reader reader;
+  const int refused = ini_parse(file.c_str(), Reader::on_setting, &reader);
+  if (refused != 0) throw mistake(refused, reader.first_complaint);
   find_drive_folders(workstation, reader.config);
   if (!reader.config.drives.contains(reader.config.boot_drive)) {
-    throw std::runtime_error(file + ": boot_drive must be one of the machine's drives");
+    throw std::runtime_error(file + ": boot_drive must be a drive whose folder lies beside it");
   }
   return reader.config;
 }
@@ -163,7 +178,9 @@ std::string machine_ini_text(const Config& config) {
     out << '\n';
   }
   out << "; NETBIOS names, and the TCP addresses at which they answer.\n[netbios]\n";
-  for (const auto& [name, address] : config.servers) out << name << " = " << address << '\n';
+  for (const auto& [name, address] : config.servers) {
+    out << (name.starts_with('#') ? '"' + name + '"' : name) << " = " << address << '\n';
+  }
   return out.str();
 }
 

@@ -7,6 +7,7 @@
 
 #include "launcher/run.h"
 #include "machine/machine.h"
+#include "pc/machine_ini.h"
 #include "support/dos_programs.h"
 #include "support/site.h"
 
@@ -46,11 +47,26 @@ TEST(Init, RefusesWhatTheAgentCouldNotUse) {
   const test::TempFolder folder;
   const std::pair<std::string, std::string> cases[] = {
       {"NINECHARS", "S=127.0.0.1:1"}, {"A B", "S=127.0.0.1:1"}, {"premium", "S=127.0.0.1:1"},
-      {"WS01", "=127.0.0.1:1"},       {"WS01", "S=127.0.0.1"},  {"WS01", "127.0.0.1:1"}};
+      {"WS01", "=127.0.0.1:1"},       {"WS01", "S=host:port"},  {"WS01", "127.0.0.1:1"}};
   for (const auto& [name, server] : cases) {
     EXPECT_EQ(workstation({"init", folder.path(), "--name", name, "--server", server}), 2);
   }
   EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST(Init, AServersNameMayLookLikeAComment) {
+  const test::TempFolder folder;
+  ASSERT_EQ(workstation({"init", folder.path(), "--name", "WS01", "--server", "#1=host:1"}), 0);
+  EXPECT_EQ(pc::read_machine_ini(folder.path()).servers["#1"], "host:1");
+}
+
+TEST(CommandLine, AMistakeIsAnsweredWithTheUsage) {
+  for (const char* program : {"skvr-workstation", "skvr-server"}) {
+    const Finished mistyped = test::Command({test::built(program), "serf"}).wait();
+    EXPECT_EQ(mistyped, 2);
+    EXPECT_THAT(mistyped.output, AllOf(HasSubstr("no command serf"), HasSubstr("Subcommands:")));
+  }
+  EXPECT_THAT(workstation({"init", "ws"}).output, HasSubstr("SERVER1=127.0.0.1:1139"));
 }
 
 TEST(MachineIni, AMistakeIsNamedWithItsLine) {
@@ -67,6 +83,8 @@ TEST(MachineIni, AMistakeIsNamedWithItsLine) {
       {"[drive C]\nsize = -1",               "line 2: expected a number"},
       {"[printer]\nkind = fixed",            "line 2: expected a setting under"},
       {"[machine]\nwords",                   "line 2: expected [section] or key = value"},
+      {"[machine]\nwords\ncountry = x",      "line 2: expected [section] or key = value"},
+      {"[netbios]\nSERVER1 = 1139",          "line 2: expected an address"},
       {"[drive D]\nkind = fixed",            "drive D, whose folder is missing"},
       {"[machine]\nboot_drive = E",          "boot_drive must be"},
   };

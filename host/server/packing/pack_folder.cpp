@@ -150,7 +150,9 @@ bool is_visible_in(const fs::path& source, const fs::path& file, folder::Charset
 
 std::size_t pack_folder(const fs::path& source, const fs::path& file, const PackOptions& options) {
   const std::string table = parameter_table(options.settings);
-  if (!fs::is_directory(source)) throw std::runtime_error(source.string() + " is not a folder");
+  if (!fs::is_directory(source)) {
+    throw std::runtime_error(source.string() + " is not a folder: name the one with the files");
+  }
   const fs::path from = fs::canonical(source);
   const fs::path to = fs::weakly_canonical(fs::absolute(file));
   if (!to.has_filename() || (fs::exists(to) && !fs::is_regular_file(to))) {

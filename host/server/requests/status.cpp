@@ -117,7 +117,8 @@ void print(const std::string& workstation, const QueuedRequest& queued, std::ost
 
 void print_status(const fs::path& server, const std::string& workstation, std::ostream& out) {
   if (!fs::is_directory(server)) {
-    throw std::runtime_error("there is no server folder " + server.string());
+    throw std::runtime_error("there is no server folder " + server.string() +
+                             ": name the one that `serve` was given");
   }
   std::set<std::string> names;
   std::error_code none_yet;

@@ -1,0 +1,40 @@
+// What skvr-workstation and skvr-server have in common: a command line that cannot be carried out
+// is answered on standard error with what to do instead, and with the status 2.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+
+namespace host {
+
+constexpr int kBadUsage = 2;
+
+// Runs the callback of the one subcommand that is named. Answers 0, or kBadUsage when there is none
+// or it throws.
+inline int obey(CLI::App& app, int argc, char** argv) {
+  const auto complain = [&app](const std::string& text) {
+    std::cerr << app.get_name() << ": " << text << '\n';
+    return kBadUsage;
+  };
+  try {
+    app.require_subcommand(1)->parse(argc, argv);
+    return 0;
+  } catch (const CLI::Success& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    const bool mistyped = argc > 1 && app.get_subcommands().empty();
+    const std::string what =
+        mistyped ? "there is no command " + std::string(argv[1]) : error.what();
+    const std::string usage = app.help();
+    return complain(what + "\n\n" + usage.substr(0, usage.find_last_not_of('\n') + 1));
+  } catch (const std::filesystem::filesystem_error& error) {
+    return complain("cannot use " + error.path1().string() + " (" + error.code().message() +
+                    "): check the path and its permissions");
+  } catch (const std::exception& error) {
+    return complain(error.what());
+  }
+}
+
+}  // namespace host
