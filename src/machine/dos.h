@@ -10,6 +10,7 @@ namespace vectors {
 constexpr u8 kVideo = 0x10;
 constexpr u8 kEquipment = 0x11;
 constexpr u8 kKeyboard = 0x16;
+constexpr u8 kBootstrap = 0x19;
 constexpr u8 kCtrlBreak = 0x1B;
 constexpr u8 kEndProgram = 0x20;
 constexpr u8 kDos = 0x21;
@@ -26,6 +27,7 @@ constexpr u8 kNetbios = 0x5C;
 // AH of interrupt 21h.
 enum class Function : u8 {
   terminate = 0x00,
+  reset_disks = 0x0D,
   select_drive = 0x0E,
   current_drive = 0x19,
   set_transfer_address = 0x1A,
@@ -34,9 +36,12 @@ enum class Function : u8 {
   set_date = 0x2B,
   time = 0x2C,
   set_time = 0x2D,
+  set_verify = 0x2E,
   transfer_address = 0x2F,
   version = 0x30,
+  stay_resident = 0x31,
   system_values = 0x33,
+  in_dos_flag = 0x34,
   get_vector = 0x35,
   free_space = 0x36,
   switch_character = 0x37,
@@ -67,6 +72,7 @@ enum class Function : u8 {
   set_psp = 0x50,
   get_psp = 0x51,  // the older number of current_psp
   list_of_lists = 0x52,
+  verify = 0x54,
   rename = 0x56,
   file_time = 0x57,
   allocation_strategy = 0x58,

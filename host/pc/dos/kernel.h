@@ -53,6 +53,7 @@ struct Kernel {
 
   Error last_error = Error::none;
   bool break_checking = false;
+  bool verifying = false;       // only remembered
   unsigned clock_readings = 0;  // since any other function was called
 
  private:

@@ -68,13 +68,67 @@ void switch_character(Kernel& /*kernel*/, Registers& r) {
 
 void list_of_lists(Kernel& /*kernel*/, Registers& r) { r.set_es_bx(DataArea::kListOfLists); }
 
+// Nothing is buffered, so there is nothing to write out.
+void reset_disks(Kernel& /*kernel*/, Registers& /*r*/) {}
+
+void set_verify(Kernel& kernel, Registers& r) { kernel.verifying = r.al() & 1; }
+void verify(Kernel& kernel, Registers& r) { r.set_al(kernel.verifying); }
+
+// The flag stays 0: no timer interrupt runs that would have to ask.
+void in_dos_flag(Kernel& /*kernel*/, Registers& r) { r.set_es_bx(DataArea::kSwappableArea + 1); }
+
+// What function 59h says about an error: its class, what to do and where it arose.
+struct Diagnosis {
+  enum Class : u8 {
+    used_up = 1,
+    denied = 3,
+    hardware = 5,
+    misuse = 7,
+    missing,
+    locked = 10,
+    exists = 12,
+    other
+  };
+  enum Action : u8 { wait = 2, ask_again, give_up, ask_for_help = 7 };
+  enum Locus : u8 { unknown = 1, disk, memory = 5 };
+
+  Error error;
+  Class kind;
+  Action action;
+  Locus locus;
+};
+
+Diagnosis diagnose(Error error) {
+  using enum Diagnosis::Class;
+  using enum Diagnosis::Action;
+  using enum Diagnosis::Locus;
+  // clang-format off
+  constexpr Diagnosis kDiagnoses[] = {
+      {Error::invalid_function,    misuse,   give_up,      unknown},
+      {Error::file_not_found,      missing,  ask_again,    disk},
+      {Error::path_not_found,      missing,  ask_again,    disk},
+      {Error::too_many_open_files, used_up,  give_up,      unknown},
+      {Error::access_denied,       denied,   ask_again,    disk},
+      {Error::invalid_handle,      misuse,   give_up,      unknown},
+      {Error::not_enough_memory,   used_up,  give_up,      memory},
+      {Error::invalid_drive,       missing,  ask_again,    disk},
+      {Error::no_more_files,       missing,  ask_again,    disk},
+      {Error::not_ready,           hardware, ask_for_help, disk},
+      {Error::sharing_violation,   locked,   wait,         disk},
+      {Error::file_exists,         exists,   ask_again,    disk},
+  };
+  // clang-format on
+  for (const Diagnosis& row : kDiagnoses) {
+    if (row.error == error) return row;
+  }
+  return {error, other, give_up, unknown};
+}
+
 void extended_error(Kernel& kernel, Registers& r) {
-  constexpr u8 kUnknownClass = 0x0D;
-  constexpr u8 kAbortAfterCleanUp = 0x04;
-  constexpr u8 kUnknownLocus = 0x01;
-  r.ax = u16(kernel.last_error);
-  r.bx = machine::word(kUnknownClass, kAbortAfterCleanUp);
-  r.cx = machine::word(kUnknownLocus, 0);
+  const Diagnosis diagnosis = diagnose(kernel.last_error);
+  r.ax = u16(diagnosis.error);
+  r.bx = machine::word(diagnosis.kind, diagnosis.action);
+  r.cx = machine::word(diagnosis.locus, 0);
 }
 
 Error server_call(Kernel& /*kernel*/, Registers& r) {
@@ -87,9 +141,12 @@ Error server_call(Kernel& /*kernel*/, Registers& r) {
 
 constexpr FunctionRow kFunctions[] = {
     {Function::terminate, terminate},
+    {Function::reset_disks, reset_disks},
     {Function::set_vector, set_vector},
+    {Function::set_verify, set_verify},
     {Function::version, version},
     {Function::system_values, system_values},
+    {Function::in_dos_flag, in_dos_flag},
     {Function::get_vector, get_vector},
     {Function::switch_character, switch_character},
     {Function::allocate, allocate},
@@ -99,6 +156,7 @@ constexpr FunctionRow kFunctions[] = {
     {Function::set_psp, set_psp},
     {Function::get_psp, current_psp},
     {Function::list_of_lists, list_of_lists},
+    {Function::verify, verify},
     {Function::allocation_strategy, allocation_strategy},
     {Function::extended_error, extended_error},
     {Function::server_call, server_call},
