@@ -10,17 +10,11 @@
 namespace pc {
 namespace {
 
-using machine::far_ptr;
-
 // Enough behind the first megabyte that 64 KB at FFFF:FFFF are still ours.
 constexpr std::size_t kAddressable = machine::kMemorySize + 0x20000;
 
-constexpr u16 kRomSegment = 0xF000;
 constexpr u16 kFirstRoutine = 0x1000;
 constexpr std::byte kIret{0xCF};
-
-// Interrupts raised from C++ need a stack for their frames only. It lies in upper memory.
-constexpr FarPtr kFirstStack = far_ptr(0xE000, 0x4000);
 
 constexpr std::chrono::milliseconds kTick{10};
 
@@ -40,7 +34,7 @@ Board::Board(bool instant_clock)
 Board::~Board() { the_board = nullptr; }
 
 FarPtr Board::add_routine(Routine routine) {
-  const FarPtr address = far_ptr(kRomSegment, u16(kFirstRoutine + routines_.size()));
+  const FarPtr address = kRom + u16(kFirstRoutine + routines_.size());
   add_routine(address, std::move(routine));
   return address;
 }
@@ -56,7 +50,7 @@ void Board::install(u8 vector, Routine routine) {
 
 const Board::Routine* Board::routine_at(FarPtr address) const {
   const u32 linear = address.linear();
-  if (linear < far_ptr(kRomSegment).linear()) return nullptr;
+  if (linear < kRom.linear()) return nullptr;
   for (const Entry& entry : routines_) {
     if (entry.address == linear) return &entry.routine;
   }

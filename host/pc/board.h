@@ -34,6 +34,12 @@ class Board {
  public:
   using Routine = std::function<void(Registers&)>;
 
+  // The machine's own use of upper memory.
+  static constexpr FarPtr kConsoleBuffer = machine::far_ptr(0xCFFF);       // one paragraph
+  static constexpr FarPtr kCallBuffer = machine::far_ptr(0xD000);          // up to 64 KB
+  static constexpr FarPtr kFirstStack = machine::far_ptr(0xE000, 0x4000);  // for frames only
+  static constexpr FarPtr kRom = machine::far_ptr(0xF000);
+
   explicit Board(bool instant_clock);
   ~Board();
   Board(const Board&) = delete;

@@ -16,6 +16,7 @@ Pc::Pc(Config config, const Environment& master_environment)
     dos::abandon_programs(dos_);
     end({.restart = true});
   });
+  machine::vector_slot(machine::vectors::kBootstrap) = machine::bios::kRestartEntry;
 }
 
 void Pc::load(std::string_view path) {

@@ -7,6 +7,7 @@
 //   REPORT.COM n     reports n through interrupt 2Fh with AX = CFFFh, and exits with 0.
 //   SPAWN.COM /C command   runs the interpreter, and exits with its exit code plus 1.
 //   HOOK.COM         hooks interrupt 21h and exits with 2.
+//   REDIRECT.COM     serves drive D: itself and exits with 77.
 #pragma once
 
 #include "support/files.h"

@@ -29,6 +29,8 @@ struct BiosData {
 static_assert(offsetof(BiosData, video_mode) == 0x49 && offsetof(BiosData, ticks) == 0x6C);
 static_assert(offsetof(BiosData, last_row) == machine::bios::kLastScreenRow.offset);
 
-inline BiosData& bios_data() { return machine::at<BiosData>(machine::far_ptr(0x40)); }
+constexpr machine::FarPtr kBiosData = machine::far_ptr(0x40);
+
+inline BiosData& bios_data() { return machine::at<BiosData>(kBiosData); }
 
 }  // namespace pc

@@ -11,6 +11,7 @@ namespace pc {
 namespace {
 
 constexpr std::size_t kLongestLine = 127;
+constexpr int kMillisecondsPerWait = 10;  // between two chances for a break key
 
 }  // namespace
 
@@ -47,7 +48,7 @@ bool Console::fetch_from_host(std::chrono::seconds patience) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
   while (input_.empty() && host_input_) {
     pollfd stream{STDIN_FILENO, POLLIN};
-    if (poll(&stream, 1, patience.count() == 0 ? 0 : 10) > 0) {
+    if (poll(&stream, 1, patience.count() == 0 ? 0 : kMillisecondsPerWait) > 0) {
       char buffer[512];
       const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
       host_input_ = count > 0;

@@ -13,8 +13,8 @@ constexpr u8 kWantsInput = 0xFF;
 constexpr char kEndOfText = '\x1A';
 constexpr u8 kFastOutputVector = 0x29;
 
-// Where a character lies on its way to or from a handle: in upper memory.
-constexpr FarPtr kCharacter = machine::far_ptr(0xCFFF);
+// Where a character lies on its way to or from a handle.
+constexpr FarPtr kCharacter = Board::kConsoleBuffer;
 
 struct LineBuffer {
   u8 capacity;  // with the carriage return
@@ -65,14 +65,7 @@ void DosConsole::serve(Call call, Registers& r) {
     case Call::direct: return direct(r);
     case Call::read_raw:
     case Call::read: return r.set_al(get());
-    case Call::write_text: {
-      const std::string_view text = machine::as_text(machine::memory(r.ds_dx(), 0xFFFF - r.dx));
-      const u16 length = u16(std::min(text.find('$'), text.size()));
-      // Writing nothing would cut a file.
-      if (length > 0)
-        static_cast<void>(kernel_.files.write(dos::kStandardOutput, r.ds_dx(), length));
-      return r.set_al('$');
-    }
+    case Call::write_text: return write_text(r);
     case Call::read_line: return read_line(r.ds_dx());
     case Call::input_status: return r.set_al(ready() ? kYes : 0);
     case Call::read_afresh:
@@ -88,6 +81,15 @@ void DosConsole::direct(Registers& r) {
   if (machine::low(r.dx) != kWantsInput) return serve(Call::write, r);
   r.set_zero(!ready());
   r.set_al(r.zero() ? 0 : get());
+}
+
+void DosConsole::write_text(Registers& r) {
+  constexpr char kEnd = '$';
+  const std::string_view text = machine::as_text(machine::memory(r.ds_dx(), UINT16_MAX - r.dx));
+  const u16 length = u16(std::min(text.find(kEnd), text.size()));
+  // Writing nothing would cut a file.
+  if (length > 0) static_cast<void>(kernel_.files.write(dos::kStandardOutput, r.ds_dx(), length));
+  r.set_al(kEnd);
 }
 
 void DosConsole::read_line(FarPtr buffer) {

@@ -30,6 +30,7 @@ class DosConsole {
 
   void serve(Call call, Registers& r);
   void direct(Registers& r);
+  void write_text(Registers& r);
   void read_line(FarPtr buffer);
   bool ready();
   char get(u16 handle = dos::kStandardInput);

@@ -17,9 +17,8 @@ namespace {
 using machine::at;
 using machine::far_ptr;
 
-constexpr u32 kRom = 0xF0000;
-constexpr u32 kTickCount = 0x400 + offsetof(BiosData, ticks);
-constexpr u32 kLentStackSize = 0x400;
+constexpr u32 kTickCount = kBiosData.linear() + offsetof(BiosData, ticks);
+constexpr u32 kProtectedMode = 1;  // in CR0
 constexpr u8 kDivideError = 0;
 
 constexpr int kInstructionsPerSlice = 20000;
@@ -81,6 +80,7 @@ Cpu::~Cpu() { x86emu_done(emulator_); }
 
 void Cpu::run_program(FarPtr entry, const Registers& registers) {
   const ScopedValue outer(emulator_->x86, emulator_->x86);
+  const ScopedValue watched(in_handler_, false);
   set_registers(registers);
   jump(entry);
   for (;;) advance();
@@ -90,7 +90,7 @@ void Cpu::run_handler(FarPtr entry, Registers& r) {
   const FarPtr stack = r.ss_sp();
   const ScopedValue outer(emulator_->x86, emulator_->x86);
   const ScopedValue frame(at<Frame>(stack), Frame{return_address_, r.flags});
-  const ScopedValue lent(lent_stack_, u32(stack.linear() + sizeof(Frame)));
+  const ScopedValue trusted(in_handler_, true);
   set_registers(r);
   jump(entry);
   while (here() != return_address_) advance();
@@ -141,14 +141,15 @@ void Cpu::run_slice() {
 
 // Whether the emulator is to carry out the instruction that it has come to.
 bool Cpu::inspect_instruction() {
+  finish_shift();
   if (!slice_.crash.empty() || slice_.halted || board_.routine_at(here()) != nullptr) return false;
   if (++slice_.instructions > kInstructionsPerSlice) return false;
 
   x86emu_regs_t& x86 = emulator_->x86;
   x86.saved_cs = x86.R_CS;
   x86.saved_eip = x86.R_EIP;
-  if (x86.R_CR0 & 1) return crash("left real mode");
-  const Instruction next = classify(at<std::array<u8, Instruction::kLongest + 1>>(
+  if (x86.R_CR0 & kProtectedMode) return crash("left real mode");
+  const Instruction next = classify(at<std::array<u8, Instruction::kLookAhead>>(
       machine::address_of(&memory_[here().linear() % memory_.size()])));
   switch (next.kind) {
     using enum Instruction::Kind;
@@ -165,9 +166,27 @@ bool Cpu::inspect_instruction() {
     case halve_signed:  // the emulator forgets to clear the flag
       x86.R_FLG &= ~F_OF;
       break;
+    case shift_by_cl: prepare_shift(next.longest_shift); break;
     case ordinary: break;
   }
   return true;
+}
+
+// The processor takes five bits of the count, and keeps its flags when they are 0. The emulator
+// does neither, and lets the count of a signed shift wrap round.
+void Cpu::prepare_shift(u8 longest) {
+  constexpr u8 kCountMask = 31;
+  x86emu_regs_t& x86 = emulator_->x86;
+  slice_.before_shift = {x86.R_CL, x86.R_FLG};
+  x86.R_CL = std::min(u8(x86.R_CL & kCountMask), longest);
+}
+
+void Cpu::finish_shift() {
+  const auto before = std::exchange(slice_.before_shift, std::nullopt);
+  if (!before) return;
+  x86emu_regs_t& x86 = emulator_->x86;
+  if (x86.R_CL == 0) x86.R_FLG = before->flags;
+  x86.R_CL = before->count;
 }
 
 // Whether the emulator is to go through the vector table. An empty vector does nothing.
@@ -185,15 +204,14 @@ u8 Cpu::load(u32 address) {
 
 bool Cpu::guards(u32 address) const {
   const u32 paragraph = address / machine::kParagraph;
-  const bool on_lent_stack = address < lent_stack_ && address + kLentStackSize >= lent_stack_;
-  return paragraph < guarded.size() && guarded[paragraph] && !on_lent_stack;
+  return !in_handler_ && paragraph < guarded.size() && guarded[paragraph];
 }
 
 void Cpu::store(u32 address, u8 value) {
   address %= memory_.size();
   if (guards(address)) {
     crash("wrote to memory that is not its own");
-  } else if (address < kRom && slice_.crash.empty()) {
+  } else if (address < Board::kRom.linear() && slice_.crash.empty()) {
     memory_[address] = std::byte{value};
   }
 }

@@ -4,6 +4,7 @@
 // Code that cannot go on makes the run throw a Crash. What a routine throws passes through too.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,7 @@ class Cpu {
   [[noreturn]] void run_program(FarPtr entry, const Registers& registers);
 
   // A flag for each paragraph: writing to one that is set is a crash. It may be short or empty.
+  // It does not bind a handler that C++ has called, which works on its caller's stack and buffers.
   std::vector<bool> guarded;
   bool guards(u32 address) const;
 
@@ -41,6 +43,8 @@ class Cpu {
   void call_routine();
   void run_slice();
   bool inspect_instruction();
+  void prepare_shift(u8 longest);
+  void finish_shift();
   bool take_interrupt(u8 vector, bool is_exception);
   u8 load(u32 address);
   void store(u32 address, u8 value);
@@ -56,9 +60,13 @@ class Cpu {
   x86emu_s* emulator_;
   FarPtr return_address_;  // where a handler that C++ has called comes back to
   FarPtr absolute_read_;
-  u32 lent_stack_ = 0;     // the top of the stack that such a handler was given
+  bool in_handler_ = false;
   int since_service_ = 0;  // instructions since the devices were last served
 
+  struct Shift {
+    u8 count;
+    u32 flags;
+  };
   // What has happened since the emulator was last started.
   struct Slice {
     int instructions = 0;
@@ -66,6 +74,7 @@ class Cpu {
     bool used_memory = false;
     bool halted = false;
     std::string_view crash;
+    std::optional<Shift> before_shift;
   } slice_;
 };
 

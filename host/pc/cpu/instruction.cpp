@@ -13,7 +13,11 @@ constexpr u8 kToItself = 0xFE;
 constexpr u8 kHalt = 0xF4;
 constexpr u8 kUnaryGroup = 0xF7;
 constexpr u8 kShiftByOneGroup = 0xD0;  // for bytes; the next is for words
-constexpr u8 kSignedMember = 7;        // of either group
+constexpr u8 kShiftByClGroup = 0xD2;   // likewise
+constexpr u8 kSignedMember = 7;        // of each group
+constexpr u8 kTwoByteOpcode = 0x0F;
+constexpr u8 kDoubleShiftLeft = 0xA5;  // this and the next follow it, and shift by CL
+constexpr u8 kDoubleShiftRight = 0xAD;
 constexpr u8 kSplitDigits = 0xD4;
 constexpr std::size_t kZerosThatAreNoCode = 8;
 
@@ -28,6 +32,8 @@ int displacement(u8 operand) {
   const bool direct = mode == 0 && (operand & 7) == 6;
   return direct ? 2 : mode % 3;
 }
+
+bool names_cx(u8 operand) { return operand >> 6 == 3 && (operand & 7) == 1; }
 
 }  // namespace
 
@@ -49,6 +55,14 @@ Instruction classify(std::span<const u8> code) {
   }
   const bool is_signed = (operand >> 3 & 7) == kSignedMember;
   if (is_signed && (opcode & ~1) == kShiftByOneGroup) return {Kind::halve_signed};
+  if ((opcode & ~1) == kShiftByClGroup && !names_cx(operand)) {
+    if (!is_signed || wide) return {Kind::shift_by_cl};
+    return {.kind = Kind::shift_by_cl, .longest_shift = u8(opcode == kShiftByClGroup ? 7 : 15)};
+  }
+  if (opcode == kTwoByteOpcode && (operand == kDoubleShiftLeft || operand == kDoubleShiftRight) &&
+      !names_cx(code[prefixes + 2])) {
+    return {Kind::shift_by_cl};
+  }
   if (is_signed && opcode == kUnaryGroup) {
     return {wide ? Kind::signed_divide_32 : Kind::signed_divide_16};
   }

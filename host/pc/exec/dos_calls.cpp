@@ -4,13 +4,13 @@
 #include <exception>
 
 #include "machine/dos_structures.h"
+#include "pc/board.h"
 
 namespace pc::calls {
 namespace {
 
 using machine::at;
 using machine::call_dos;
-using machine::far_ptr;
 using machine::FarPtr;
 using machine::function;
 using machine::Registers;
@@ -26,7 +26,7 @@ struct Buffer {
 };
 static_assert(offsetof(Buffer, data) % machine::kParagraph == 0, "it may hold an environment");
 
-Buffer& buffer() { return at<Buffer>(far_ptr(0xD000)); }
+Buffer& buffer() { return at<Buffer>(Board::kCallBuffer); }
 
 // A name that does not fit becomes one that DOS refuses.
 FarPtr put_name(std::string_view name, int slot = 0) {
@@ -106,6 +106,12 @@ Result<std::string> current_directory(char letter) {
   return char('A' + drive) + std::string(":\\").append(buffer().names[0].view());
 }
 
+u16 current_psp() {
+  Registers r{.ax = function(Function::current_psp)};
+  call_dos(r);
+  return r.bx;
+}
+
 void check_for_break() { current_drive(); }
 
 Error write(u16 handle, std::string_view data) {
@@ -147,6 +153,19 @@ Result<File> File::open(std::string_view name, u8 mode) {
   return from(naming(name, {.ax = function(Function::open, mode)}));
 }
 
+Result<File> File::open_at_end(std::string_view name, Content content) {
+  Result<File> file = open(name, machine::open_mode::kReadWrite);
+  if (!file || file->is_device()) return file;
+  Result<u32> position = file->seek_from_end(0);
+  if (content == Content::text && position && *position > 0) {
+    position = file->seek_from_end(-1);
+    const Result<std::string> last = position ? file->read(1) : position.error();
+    position = last ? file->seek_from_end(last->ends_with(kEndOfText) ? -1 : 0) : last.error();
+  }
+  if (!position) return position.error();
+  return file;
+}
+
 Result<File> File::create(std::string_view name) {
   return from(naming(name, {.ax = function(Function::create)}));
 }
@@ -177,15 +196,20 @@ Result<std::string> File::read(std::size_t count) const {
   return data;
 }
 
-Error File::seek_to_end() const {
+Result<u32> File::seek_from_end(i32 distance) const {
   constexpr u8 kFromEnd = 2;
-  return call({.ax = function(Function::seek, kFromEnd), .bx = handle_});
+  Registers r{.ax = function(Function::seek, kFromEnd), .bx = handle_};
+  r.cx = u16(u32(distance) >> 16);
+  r.dx = u16(distance);
+  if (const Error error = call_dos(r); failed(error)) return error;
+  return u32{r.dx} << 16 | r.ax;
 }
 
 Error File::take_time_of(const File& other) const {
-  Registers r{.ax = function(Function::file_time, 0), .bx = other.handle_};
+  enum Subfunction : u8 { get, set };
+  Registers r{.ax = function(Function::file_time, get), .bx = other.handle_};
   if (const Error error = call_dos(r); failed(error)) return error;
-  return call({.ax = function(Function::file_time, 1), .bx = handle_, .cx = r.cx, .dx = r.dx});
+  return call({.ax = function(Function::file_time, set), .bx = handle_, .cx = r.cx, .dx = r.dx});
 }
 
 Error File::stand_in_for(u16 handle) const {

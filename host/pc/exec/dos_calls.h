@@ -14,6 +14,10 @@ using folder::Result;
 using machine::Error;
 using machine::Function;
 
+// A text ends at its first Ctrl+Z.
+enum class Content { binary, text };
+constexpr char kEndOfText = '\x1A';
+
 // Calls a function that takes a name in DS:DX.
 Error with_name(Function function, std::string_view name);
 Error rename(std::string_view from, std::string_view to);
@@ -26,13 +30,15 @@ bool select_drive(u8 drive);
 // "C:\DIR". The letter 0 stands for the current drive.
 Result<std::string> current_directory(char letter);
 
+u16 current_psp();
 // Gives a break key its chance.
 void check_for_break();
 
 // A full disk is an error here.
 Error write(u16 handle, std::string_view data);
 
-// Runs a program. The answer is AX of function 4Dh.
+// Runs a program. The answer is AX of function 4Dh, or buffer_too_small for a tail that is too
+// long.
 Result<u16> execute(std::string_view name, std::string_view tail,
                     const std::vector<std::string>& environment);
 
@@ -40,6 +46,8 @@ Result<u16> execute(std::string_view name, std::string_view tail,
 class File {
  public:
   static Result<File> open(std::string_view name, u8 mode = kReading);
+  // For adding to a file. What is added to a text takes the place of a closing Ctrl+Z.
+  static Result<File> open_at_end(std::string_view name, Content content);
   static Result<File> create(std::string_view name);
   static Result<File> duplicate(u16 handle);
 
@@ -50,7 +58,6 @@ class File {
   bool is_device() const;
   // Fewer than `count` bytes only at the end.
   Result<std::string> read(std::size_t count) const;
-  Error seek_to_end() const;
   Error take_time_of(const File& other) const;
   // Makes `handle` lead to this file.
   Error stand_in_for(u16 handle) const;
@@ -62,6 +69,8 @@ class File {
 
   explicit File(u16 handle) : handle_(handle) {}
   static Result<File> from(machine::Registers registers);
+  // Answers the new position.
+  Result<u32> seek_from_end(i32 distance) const;
 
   u16 handle_;
 };

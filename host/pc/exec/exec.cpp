@@ -23,7 +23,6 @@ constexpr u8 kEndedByForce = 255;
 constexpr u8 kBreakKeyCode = 1;  // of the program that the PC was started for
 
 constexpr u16 kInterruptsEnabled = 0x0200;
-constexpr Function kStayResident{0x31};
 constexpr u8 kStayResidentVector = 0x27;
 
 // These unwind whatever a child has called, back to where it was started.
@@ -96,7 +95,7 @@ Exec::Exec(dos::Kernel& kernel, Keyboard& keyboard, Console& console)
   const auto stay_resident = [](Registers& r) {
     throw Crash{"tried to stay resident", at<FarPtr>(r.ss_sp())};
   };
-  kernel.add_plain_function(kStayResident, stay_resident);
+  kernel.add_plain_function(Function::stay_resident, stay_resident);
   kernel.board.install(kStayResidentVector, stay_resident);
   refuse_other_services(kernel.board);
 
@@ -140,7 +139,10 @@ Error Exec::execute(const Registers& r) {
     if (!image) return image.error();
     child.image = std::move(*image);
   }
+  return load_and_run(child, strings);
+}
 
+Error Exec::load_and_run(Child& child, const std::vector<std::string>& strings) {
   const Snapshot before;
   const ScopedValue guard(cpu_.guarded, memory_to_guard());
   const Result<u16> environment = dos::make_environment(strings, child.path);
@@ -220,7 +222,10 @@ std::vector<bool> Exec::memory_to_guard() const {
   const auto guard = [&guarded](u32 first, u32 end) {
     std::fill(guarded.begin() + first, guarded.begin() + end, true);
   };
-  guard(dos::DataArea::kSegment, arena::kFirstHeader);
+  // The current directories are open to whoever wants to serve a drive.
+  const auto paragraph = [](FarPtr address) { return address.linear() / machine::kParagraph; };
+  guard(dos::DataArea::kSegment, paragraph(dos::DataArea::kCurrentDirectories));
+  guard(paragraph(dos::DataArea::kFileTable), arena::kFirstHeader);
   for (const u16 block : arena::blocks()) {
     const machine::MemoryBlock& header = arena::header_of(block);
     const u16 owner = header.owner;

@@ -1,8 +1,8 @@
 // Starting programs (functions 4Bh and 4Dh), and ending them by force.
 //
 // A program file is run by the processor; any file named COMMAND.COM is the built-in interpreter.
-// A child that crashes, damages the memory chain or is ended by Ctrl+C has the exit code 255, and
-// its parent goes on. Nothing stays resident: vectors and memory blocks are put back after a child.
+// A child that crashes, damages the memory chain, tries to stay resident or is ended by Ctrl+C has
+// the exit code 255, and its parent goes on. Vectors and memory blocks are put back after a child.
 #pragma once
 
 #include "pc/console/console.h"
@@ -20,6 +20,7 @@ class Exec {
 
   void admit(const Registers& r);
   machine::Error execute(const Registers& r);
+  machine::Error load_and_run(Child& child, const std::vector<std::string>& strings);
   void run(const Child& child);
   u8 enter(const Child& child);
   void report(const Child& child, std::string_view what);

@@ -26,7 +26,19 @@ Result<std::string> read_text(std::string_view path) {
   const Result<std::string> text = file->read(kLargestBatch);
   if (!text) return text.error();
   if (text->size() == kLargestBatch) return machine::Error::not_enough_memory;
-  return text->substr(0, text->find('\x1A'));
+  return text->substr(0, text->find(calls::kEndOfText));
+}
+
+// The handles that hold a redirection would leave the program fewer than its twenty.
+Result<u16> execute_with_standard_handles(std::string_view path, std::string_view tail,
+                                          const std::vector<std::string>& environment) {
+  constexpr std::size_t kStandardHandles = 5;
+  using Others = std::array<u8, sizeof(machine::Psp::handles) - kStandardHandles>;
+  const machine::FarPtr table = dos::psp_at(calls::current_psp()).handle_table;
+  Others none;
+  none.fill(dos::OpenFiles::kUnused);
+  const ScopedValue hidden(machine::at<Others>(table + kStandardHandles), none);
+  return calls::execute(path, tail, environment);
 }
 
 }  // namespace
@@ -63,12 +75,12 @@ void Shell::start(std::string_view command, bool call) {
     return start_batch(path, std::move(arguments), call);
   }
 
-  const Result<u16> ending = calls::execute(path, tail, environment_);
+  const Result<u16> ending = execute_with_standard_handles(path, tail, environment_);
   if (!ending) return check(ending.error());
   const auto cause = dos::Exit::Cause{machine::high(*ending)};
   error_level_ = machine::low(*ending);
   failed_ |= cause != dos::Exit::Cause::normal;
-  broken_off_ = cause == dos::Exit::Cause::break_key;
+  if (cause == dos::Exit::Cause::break_key) stop();
 }
 
 void Shell::start_batch(const std::string& path, std::vector<std::string> arguments, bool call) {
@@ -82,7 +94,7 @@ void Shell::start_batch(const std::string& path, std::vector<std::string> argume
     *batch_ = std::move(batch);
   } else if (depth_ == kDeepestCall) {
     fail("Batch files nested too deeply");
-    broken_off_ = true;
+    stop();
   } else {
     run_batch(batch);
   }
@@ -91,9 +103,9 @@ void Shell::start_batch(const std::string& path, std::vector<std::string> argume
 void Shell::run_batch(Batch& batch) {
   const ScopedValue current(batch_, &batch);
   const ScopedValue deeper(depth_, depth_ + 1);
-  while (batch.next < batch.lines.size() && !broken_off_) {
+  while (batch.next < batch.lines.size() && !stopped_) {
     calls::check_for_break();
-    const std::string line = substituted(batch.lines[batch.next++], batch);
+    const std::string line(skip(substituted(batch.lines[batch.next++], batch)));
     if (line.empty() || line.starts_with(':')) continue;
     line_ = skip(line, "@");
     if (echo_ && !line.starts_with('@')) {

@@ -7,6 +7,7 @@
 namespace pc::shell {
 namespace {
 
+using calls::Content;
 using calls::File;
 using folder::Charset;
 using folder::Result;
@@ -15,7 +16,6 @@ using machine::Function;
 using Names = std::vector<std::string>;
 
 constexpr std::size_t kPiece = 0x8000;
-constexpr char kEndOfText = '\x1A';
 
 // The arguments, but for the switches that change nothing here. With any other switch, none.
 Names names_in(std::string_view arguments) {
@@ -61,11 +61,12 @@ std::string filled_in(std::string_view pattern, std::string_view old_name) {
   return folder::dotted_form(name);
 }
 
-Error pour(const File& source, u16 target, bool as_text) {
+Error pour(const File& source, u16 target, Content content) {
   for (;;) {
     const Result<std::string> piece = source.read(kPiece);
     if (!piece) return piece.error();
-    const std::string data = piece->substr(0, as_text ? piece->find(kEndOfText) : kPiece);
+    const std::size_t end = content == Content::text ? piece->find(calls::kEndOfText) : kPiece;
+    const std::string data = piece->substr(0, end);
     const Error error = calls::write(target, data);
     if (failed(error) || data.size() < kPiece) return error;
   }
@@ -78,7 +79,7 @@ bool same_file(std::string_view one, std::string_view other) {
 }
 
 // Several sources are joined. The first of several may be the target, which is then added to.
-Error copy_to(std::span<const std::string> sources, const std::string& target, bool as_text) {
+Error copy_to(std::span<const std::string> sources, const std::string& target, Content content) {
   const bool append = sources.size() > 1 && same_file(sources.front(), target);
   if (append) sources = sources.subspan(1);
   // The target is not touched before every source is known to be there.
@@ -87,14 +88,14 @@ Error copy_to(std::span<const std::string> sources, const std::string& target, b
     if (const Result<File> file = File::open(source); !file) return file.error();
   }
 
-  Result<File> out = append ? File::open(target, machine::open_mode::kWrite) : File::create(target);
+  Result<File> out = append ? File::open_at_end(target, content) : File::create(target);
   if (!out) return out.error();
   const bool keeps_time = !append && sources.size() == 1 && !out->is_device();
-  Error error = append ? out->seek_to_end() : Error::none;
+  Error error = Error::none;
   for (const std::string& source : sources) {
     if (failed(error)) break;
     const Result<File> in = File::open(source);
-    error = in ? pour(*in, out->handle(), as_text) : in.error();
+    error = in ? pour(*in, out->handle(), content) : in.error();
     if (!failed(error) && keeps_time && !in->is_device()) error = out->take_time_of(*in);
   }
   const Error closing = out->close();
@@ -103,30 +104,40 @@ Error copy_to(std::span<const std::string> sources, const std::string& target, b
   return error;
 }
 
-// COPY A + B [C]
-Error join(const Charset& charset, std::string_view arguments) {
+Result<Names> files_of_all(const Charset& charset, std::span<const std::string> patterns) {
+  Names all;
+  for (const std::string& pattern : patterns) {
+    const Result<Names> files = files_of(charset, pattern);
+    if (!files) return files;
+    all.insert(all.end(), files->begin(), files->end());
+  }
+  return all;
+}
+
+// COPY SOURCE [+ SOURCE]... [TARGET]. Files that are joined are texts, unless /B is given.
+Error copy(const Charset& charset, std::string_view arguments) {
   std::string spaced(arguments);
   const auto count = std::size_t(std::count(spaced.begin(), spaced.end(), '+')) + 1;
   std::replace(spaced.begin(), spaced.end(), '+', ' ');
   const Names names = names_in(spaced);
   if (names.size() != count && names.size() != count + 1) return Error::invalid_parameter;
-  const bool binary = charset.upper(arguments).find("/B") != std::string::npos;
-  return copy_to(std::span(names).first(count), names[count % names.size()], !binary);
-}
-
-Error copy(const Charset& charset, std::string_view arguments) {
-  if (arguments.find('+') != std::string_view::npos) return join(charset, arguments);
-  const Names names = names_in(arguments);
-  if (names.empty() || names.size() > 2) return Error::invalid_parameter;
-  const Result<Names> sources = files_of(charset, names[0]);
+  const Result<Names> sources = files_of_all(charset, std::span(names).first(count));
   if (!sources) return sources.error();
 
-  std::string target = names.size() == 2 ? names[1] : "";
+  std::string target = names.size() > count ? names.back() : "";
+  if (count > 1 && target.empty()) target = sources->front();
   if (names_directory(charset, target)) target = joined(charset, target, "*.*");
-  if (!folder::has_wildcards(target)) return copy_to(*sources, target, false);
-  for (const std::string& source : *sources) {
+  const auto target_for = [&](const std::string& source) {
     const std::string name = filled_in(last_name(charset, target), last_name(charset, source));
-    const Error error = copy_to({&source, 1}, beside(charset, target, name), false);
+    return beside(charset, target, name);
+  };
+  if (sources->size() > 1 && (count > 1 || !folder::has_wildcards(target))) {
+    const bool binary = charset.upper(arguments).find("/B") != std::string::npos;
+    return copy_to(*sources, target_for(sources->front()),
+                   binary ? Content::binary : Content::text);
+  }
+  for (const std::string& source : *sources) {
+    const Error error = copy_to({&source, 1}, target_for(source), Content::binary);
     if (failed(error)) return error;
   }
   return Error::none;
@@ -165,7 +176,7 @@ Error rename(const Charset& charset, std::string_view arguments) {
 Error type(const Charset& charset, std::string_view arguments) {
   return for_each_file(charset, names_in(arguments), 1, [](const std::string& name) {
     const Result<File> file = File::open(name);
-    return file ? pour(*file, dos::kStandardOutput, true) : file.error();
+    return file ? pour(*file, dos::kStandardOutput, Content::text) : file.error();
   });
 }
 

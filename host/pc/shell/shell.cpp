@@ -1,7 +1,5 @@
-// A line's way from the tail or a batch file to a command, and the commands that steer.
+// A line's way from the tail or a batch file to a command, and ECHO and SET.
 #include "pc/shell/shell.h"
-
-#include <charconv>
 
 #include "pc/dos/open_files.h"
 #include "pc/exec/dos_calls.h"
@@ -15,16 +13,15 @@ using calls::File;
 using folder::Result;
 using machine::Error;
 
-constexpr std::string_view kSyntaxError = "Syntax error";
 // "CD\DOS" and "ECHO." need no blank.
-constexpr std::string_view kCommandEnds = " \t,;=/\\.+";
+constexpr std::string_view kCommandEnds = " \t,;=/\\.+:[]";
 
 Result<File> open_output(const Redirected& line) {
-  if (!line.append) return File::create(line.output);
-  Result<File> file = File::open(line.output, machine::open_mode::kWrite);
-  if (file.error() == Error::file_not_found) return File::create(line.output);
-  if (const Error error = file ? file->seek_to_end() : file.error(); failed(error)) return error;
-  return file;
+  if (line.append) {
+    Result<File> file = File::open_at_end(line.output, calls::Content::text);
+    if (file.error() != Error::file_not_found) return file;
+  }
+  return File::create(line.output);
 }
 
 // Lets a standard handle lead to `file` while `action` runs.
@@ -47,12 +44,6 @@ bool has_pipe(const folder::Charset& charset, std::string_view command) {
   return false;
 }
 
-// A server that does not answer has not said that a file is missing.
-bool leaves_it_open(Error error) {
-  return error == Error::network_path_not_found || error == Error::unexpected_network_error ||
-         error == Error::network_access_denied;
-}
-
 Error print(std::string_view text) {
   return calls::write(dos::kStandardOutput, std::string(text) + "\r\n");
 }
@@ -61,10 +52,11 @@ Error print(std::string_view text) {
 
 u8 Shell::run(std::string_view tail) {
   const std::size_t start = std::min(tail.find("/C"), tail.find("/c"));
-  line_ = skip(start == std::string_view::npos ? tail : tail.substr(start + 2));
   if (start == std::string_view::npos) {
-    fail("Only COMMAND /C is supported");
+    line_ = std::string(kFileName).append(tail);
+    fail("There is no prompt, so give /C and a command");
   } else {
+    line_ = skip(tail.substr(start + 2));
     execute(std::string(line_));
   }
   return failed_ && error_level_ == 0 ? 1 : error_level_;
@@ -78,7 +70,8 @@ void Shell::execute(std::string_view line) {
   if (first == "IF") return conditional(rest);
 
   const Redirected parts = split_redirections(line);
-  if (parts.malformed || has_pipe(charset_, parts.command)) return fail(kSyntaxError);
+  if (parts.malformed) return fail(kSyntaxError);
+  if (has_pipe(charset_, parts.command)) return fail("There are no pipes, so use > and <");
   const auto plain = [&] { execute_plain(parts.command); };
   const auto with_output = [&] {
     if (parts.output.empty()) return plain();
@@ -89,7 +82,7 @@ void Shell::execute(std::string_view line) {
 }
 
 void Shell::execute_plain(std::string_view command) {
-  command = skip(command, kSeparators);
+  command = skip(skip(command, kSeparators), "@");
   if (command.empty()) return;
   std::string_view rest = command;
   const std::string name = charset_.upper(take_word(rest, kCommandEnds));
@@ -97,10 +90,12 @@ void Shell::execute_plain(std::string_view command) {
   if (name == "REM") return;
   if (name == "ECHO") return echo(rest);
   if (name == "SET") return set(rest);
+  if (name == "IF") return conditional(rest);
   if (name == "GOTO") return go_to(rest);
+  if (name == "EXIT") return stop();
   if (name == "CALL") return start(rest, true);
   if (const FileCommand action = file_command(name)) return check(action(charset_, rest));
-  if (name.size() == 2 && name[1] == ':' && skip(rest, " \t\\").empty()) {
+  if (name.size() == 1 && rest.starts_with(':') && skip(rest, ": \t\\").empty()) {
     return check(calls::select_drive(name[0] - 'A') ? Error::none : Error::invalid_drive);
   }
   start(command, false);
@@ -136,33 +131,6 @@ std::string_view Shell::variable(std::string_view name) const {
     if (string.starts_with(start)) return string.substr(start.size());
   }
   return {};
-}
-
-void Shell::conditional(std::string_view text) {
-  std::string_view word = take_word(text);
-  const bool negated = charset_.upper(word) == "NOT";
-  if (negated) word = take_word(text);
-
-  bool holds = false;
-  if (skip(text).starts_with("==")) {
-    holds = word == take_word(text);
-  } else if (charset_.upper(word) == "EXIST") {
-    // Opening also finds a hidden file, and the device in "DIRECTORY\NUL".
-    const std::string_view name = take_word(text);
-    const Error error = calls::find(name).error();
-    if (leaves_it_open(error)) return check(error);
-    holds = !failed(error) || File::open(name);
-  } else if (charset_.upper(word) == "ERRORLEVEL") {
-    const std::string_view digits = take_word(text);
-    unsigned level = 0;
-    const auto [end, error] = std::from_chars(digits.begin(), digits.end(), level);
-    if (error != std::errc{} || end != digits.end()) return fail(kSyntaxError);
-    holds = error_level_ >= level;
-  } else {
-    return fail(kSyntaxError);
-  }
-  if (skip(text).empty()) return fail(kSyntaxError);
-  if (holds != negated) execute(text);
 }
 
 void Shell::fail(std::string_view why) {

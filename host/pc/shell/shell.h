@@ -1,5 +1,8 @@
 // The command interpreter, for "/C command" and batch files. It asks no questions.
 //
+// It knows CALL, CD, COPY, DEL, ECHO, EXIT, GOTO, IF, MD, RD, REM, REN, SET and TYPE, a change of
+// drive, and <, > and >>. Any other word is taken for a program.
+//
 // Its exit code is that of the last program that it ran. Where that is 0 although a command was
 // unknown or failed, it is 1.
 #pragma once
@@ -8,7 +11,7 @@
 #include <vector>
 
 #include "folder/names.h"
-#include "machine/errors.h"
+#include "folder/result.h"
 
 namespace pc::shell {
 
@@ -23,6 +26,8 @@ class Shell {
   u8 run(std::string_view tail);
 
  private:
+  static constexpr std::string_view kSyntaxError = "Syntax error";
+
   struct Batch {
     std::vector<std::string> arguments;  // %0 to %9
     std::vector<std::string> lines;
@@ -40,8 +45,11 @@ class Shell {
 
   void echo(std::string_view text);
   void set(std::string_view text);
+  folder::Result<bool> take_condition(std::string_view& text) const;
   void conditional(std::string_view text);
   void go_to(std::string_view text);
+  // Ends every batch file that is being read.
+  void stop() { stopped_ = true; }
 
   // Reports the line that is being carried out as failed.
   void fail(std::string_view why);
@@ -54,7 +62,7 @@ class Shell {
   int depth_ = 0;
   bool echo_ = true;
   bool failed_ = false;
-  bool broken_off_ = false;
+  bool stopped_ = false;
   u8 error_level_ = 0;
 };
 

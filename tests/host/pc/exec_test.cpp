@@ -19,7 +19,7 @@ class ExecTest : public testing::Test, protected test::Workstation {
  protected:
   ExecTest() {
     for (const std::string name : {"RECORD.COM", "RECORD.EXE", "RECORDC.COM", "EXITWITH.COM",
-                                   "REPORT.COM", "SPAWN.COM", "HOOK.COM"}) {
+                                   "REPORT.COM", "SPAWN.COM", "HOOK.COM", "REDIRECT.COM"}) {
       write("C:\\TOOLS\\" + name, test::dos_program(name));
     }
     add_drive('D');
@@ -76,6 +76,10 @@ TEST_F(ExecTest, InstructionsThatNeedOurHelp) {
   EXPECT_EQ(exec_bytes(from_hex("DB E3 DD 3E 00 02 C3")), 0);  // the coprocessor's; RET
   EXPECT_EQ(exec_bytes(from_hex("E4 60 B4 4C CD 21")), 0xFF);  // a port
   EXPECT_EQ(exec_bytes(from_hex("B0 7F FE C0 D0 F8 0F 90 C0 B4 4C CD 21")), 0);  // SAR clears OF
+  // AL is shifted by CL: SHL by 33, plus CL; SAR by 9; SHR by 0, which keeps the carry for an ADC.
+  EXPECT_EQ(exec_bytes(from_hex("B0 03 B1 21 D2 E0 00 C8 B4 4C CD 21")), 6 + 33);
+  EXPECT_EQ(exec_bytes(from_hex("B0 80 B1 09 D2 F8 B4 4C CD 21")), 0xFF);
+  EXPECT_EQ(exec_bytes(from_hex("B0 04 B1 00 F9 D2 E8 14 00 B4 4C CD 21")), 5);
 }
 
 TEST_F(ExecTest, ProgramsAndBatchFilesComeFromANetworkDrive) {
@@ -116,6 +120,19 @@ TEST_F(ExecTest, AProgramMayHookVectorsButNotKeepThem) {
   const FarPtr before = vector_slot(vectors::kDos);
   EXPECT_EQ(exec("\\TOOLS\\HOOK.COM"), 2);
   EXPECT_EQ(vector_slot(vectors::kDos), before);
+}
+
+TEST_F(ExecTest, AProgramMayServeADriveItself) { EXPECT_EQ(exec("\\TOOLS\\REDIRECT.COM"), 77); }
+
+TEST_F(ExecTest, TheBootstrapInterruptRestartsTheMachine) {
+  write("C:\\BOOT.COM", from_hex("CD 19 C3"));
+  EXPECT_TRUE(run([this] { return exec("C:\\BOOT.COM"); }).restart);
+}
+
+TEST_F(ExecTest, ARedirectionCostsAProgramNoHandles) {
+  // Duplicates handle 0 until that fails, and exits with the number of copies.
+  write("C:\\COUNT.COM", from_hex("31 DB B1 FF FE C1 B4 45 CD 21 73 F8 88 C8 B4 4C CD 21"));
+  EXPECT_EQ(batch("COUNT < NUL > OUT"), 15);
 }
 
 TEST_F(ExecTest, WhatCannotBeLoadedIsAnError) {
@@ -229,6 +246,27 @@ ECHO not reached)",
             "C:\\>EXITWITH 9\r\n");
   EXPECT_EQ(errors(), "");
   EXPECT_FALSE(exists("C:\\B"));
+}
+
+TEST_F(ExecTest, OtherSpellingsMeanTheSame) {
+  for (const std::string line :
+       {"ECHO:yes", "IF ERRORLEVEL==2 ECHO yes", ">CON IF x==x ECHO yes",
+        "if not errorlevel = 3 @echo yes", "%NONE% @ECHO yes", "ECHO yes\nEXIT\nECHO no"}) {
+    const std::size_t before = output().size();
+    EXPECT_EQ(batch("EXITWITH 2\n" + line), 2) << line;
+    EXPECT_EQ(output().substr(before), "yes\r\n") << line;
+  }
+  EXPECT_EQ(errors(), "");
+}
+
+TEST_F(ExecTest, NothingIsAddedBehindTheEndOfAText) {
+  write("C:\\A.TXT", "a\x1A");
+  write("C:\\B.TXT", "b\x1A");
+  EXPECT_EQ(batch("COPY *.TXT ALL\nCOPY /B A.TXT+B.TXT D:\nCOPY A.TXT+B.TXT\nECHO c>>B.TXT"), 0);
+  EXPECT_EQ(read("C:\\ALL"), "ab");
+  EXPECT_EQ(read("D:\\A.TXT"), "a\032b\032");
+  EXPECT_EQ(read("C:\\A.TXT"), "ab");
+  EXPECT_EQ(read("C:\\B.TXT"), "bc\r\n");
 }
 
 TEST_F(ExecTest, BatchFilesWorkOnFiles) {
