@@ -47,6 +47,29 @@ class Snapshot {
   std::vector<std::pair<u16, machine::MemoryBlock>> headers_;
 };
 
+// The local drives, which a child may have taken over or written across.
+class LocalDrives {
+ public:
+  explicit LocalDrives(const dos::Kernel& kernel) {
+    for (const auto& drive : kernel.local_drives) {
+      machine::CurrentDirectory& entry = kernel.data.current_directory(drive.first);
+      entries_.emplace_back(&entry, entry);
+    }
+  }
+  // A mere change of directory lasts.
+  void restore() const {
+    for (const auto& [now, then] : entries_) {
+      const bool same_drive =
+          now->flags == then.flags && now->root_length == then.root_length &&
+          now->path.view().starts_with(then.path.view().substr(0, then.root_length));
+      if (!same_drive) *now = then;
+    }
+  }
+
+ private:
+  std::vector<std::pair<machine::CurrentDirectory*, machine::CurrentDirectory>> entries_;
+};
+
 std::string tail_at(FarPtr address) {
   if (!address) return {};
   const std::size_t length = std::min<std::size_t>(at<u8>(address), sizeof(Psp::tail) - 1);
@@ -155,7 +178,9 @@ Error Exec::load_and_run(Child& child, const std::vector<std::string>& strings) 
   child.environment = *environment;
   child.psp = *psp;
 
+  const LocalDrives drives(kernel_);
   run(child);
+  drives.restore();
   before.restore_vectors();
   const bool damaged = arena::blocks().empty();
   before.restore_memory_chain();

@@ -2,7 +2,8 @@
 //
 // A program file is run by the processor; any file named COMMAND.COM is the built-in interpreter.
 // A child that crashes, damages the memory chain, tries to stay resident or is ended by Ctrl+C has
-// the exit code 255, and its parent goes on. Vectors and memory blocks are put back after a child.
+// the exit code 255, and its parent goes on. Vectors, memory blocks and local drives are put back
+// after a child.
 #pragma once
 
 #include "pc/console/console.h"

@@ -122,7 +122,10 @@ TEST_F(ExecTest, AProgramMayHookVectorsButNotKeepThem) {
   EXPECT_EQ(vector_slot(vectors::kDos), before);
 }
 
-TEST_F(ExecTest, AProgramMayServeADriveItself) { EXPECT_EQ(exec("\\TOOLS\\REDIRECT.COM"), 77); }
+TEST_F(ExecTest, AProgramMayServeADriveButNotKeepIt) {
+  EXPECT_EQ(exec("\\TOOLS\\REDIRECT.COM"), 77);
+  EXPECT_EQ(batch("MD D:\\LOCAL"), 0);
+}
 
 TEST_F(ExecTest, TheBootstrapInterruptRestartsTheMachine) {
   write("C:\\BOOT.COM", from_hex("CD 19 C3"));
