@@ -147,16 +147,16 @@ Change change_file_of(std::size_t megabytes) {
 
 double unzip_headers() {
   static const test::TempFolder folder;
-  static int runs = 0;
+  static std::deque<test::TempFolder> targets;  // beside the workstations, and kept like them
   const fs::path zip = folder / "headers.zip";
-  if (runs == 0) {
+  if (targets.empty()) {
     std::vector<test::ZipMember> members;
     for (const auto& [name, content] : headers().files) {
       members.push_back(bench::as_packed(name, content));
     }
     test::write_file(zip, test::zip_file(members));
   }
-  const fs::path target = folder / std::to_string(++runs);
+  const fs::path target = targets.emplace_back() / "APP";
   const double time = time_of({"unzip", "-q", zip, "-d", target});
   require(holds_just(target, headers().files), "unzip has made other files");
   return time;
