@@ -32,7 +32,8 @@ static_assert(std::endian::native == std::endian::little, "bits and bytes move a
 // before the first position that was never reached, so a cursor runs through them and then on.
 class FreeCodes {
  public:
-  void reset() { std::iota(codes_.begin(), codes_.end(), u16{0}); }
+  // Up to position `end`; the rest must be as at first.
+  void reset(unsigned end = kCodes) { std::iota(codes_.data(), codes_.data() + end + 1, u16{0}); }
   // kCodes at position kCodes.
   u16 operator[](unsigned position) const { return codes_[position]; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace pack {
 namespace {
@@ -93,11 +94,13 @@ class Output {
 
 }  // namespace
 
+// Most streams use a small part of the tables, and clearing the whole took a third of their time.
 void LzwDecoder::reset() {
-  tails_.fill(0);
+  const unsigned end = std::exchange(touched_, kCodes);
+  std::fill_n(tails_.begin(), end, 0);
   for (unsigned byte = 0; byte < kEscape; ++byte) tails_[byte] = kOneByteLong | byte;
-  stems_.fill(kNone);
-  free_.reset();
+  std::fill_n(stems_.begin(), end, kNone);
+  free_.reset(end);
 }
 
 // A parent that a clear has just freed has no tail to go on from. It becomes the stem, and so
@@ -175,6 +178,7 @@ bool LzwDecoder::LzwDecode(const Source& source, u32 length, machine::Bytes bloc
     if (defined < kCodes) add(defined, previous, first_byte), ++position;
     previous = code;
   }
+  touched_ = std::max(ever_used, position);
   return true;
 }
 

@@ -27,6 +27,7 @@ class LzwDecoder {
   std::array<u16, lzw::kCodes> stems_;  // the code of what precedes the tail
   std::array<u16, lzw::kCodes> parents_;
   lzw::FreeCodes free_;
+  unsigned touched_ = lzw::kCodes;  // from this code on, the tables are as reset() leaves them
   std::array<std::byte, lzw::kCodes + 2 * sizeof(Tail)> stack_;
 };
 
