@@ -108,7 +108,7 @@ Result<Names> files_of_all(const Charset& charset, std::span<const std::string> 
   Names all;
   for (const std::string& pattern : patterns) {
     const Result<Names> files = files_of(charset, pattern);
-    if (!files) return files;
+    if (!files) return files.error();
     all.insert(all.end(), files->begin(), files->end());
   }
   return all;
