@@ -2,7 +2,7 @@
 // `skvr-server` on loopback. No figure counts before the request has ended as a success and the
 // files have been compared.
 //
-// Every run has a new workstation, and all are kept to the end: some file systems make files
+// Every timed run has a new workstation, which is kept to the end: some file systems make files
 // several times more slowly for a while after many have been deleted.
 #include <algorithm>
 #include <deque>
@@ -187,9 +187,16 @@ double peak_memory(const Change& change) {
   return 1024 * std::stod(kilobytes);
 }
 
+// The change is long enough for the runs to overlap, and has few files, so that they can go at
+// once.
 double successes_in_a_crowd() {
+  const Change change = change_file_of(4);
+  std::deque<Site> sites;
   std::vector<Job> jobs;
-  while (jobs.size() < kCrowd) jobs.push_back(install(headers()));
+  while (jobs.size() < kCrowd) {
+    jobs.push_back(
+        install(change, sites.emplace_back(server(), "C" + std::to_string(jobs.size()))));
+  }
   std::deque<test::Command> runs;
   for (const Job& job : jobs) runs.emplace_back(job.command());
 
