@@ -185,14 +185,18 @@ TEST_F(ExecTest, ACrashIsReportedAndTheParentGoesOn) {
 }
 
 TEST_F(ExecTest, CtrlCEndsTheChildAndItsBatchFileButNotTheParent) {
-  write("C:\\SPIN.COM", from_hex("40 EB FD"));
-  pc().keyboard().press(pc::BreakKey::ctrl_c, 50ms);
+  const auto press = [this] { return pc().keyboard().press(pc::BreakKey::ctrl_c), false; };
+  // It says that it has started, and then never calls DOS.
+  write("C:\\SPIN.COM", from_hex("CD 60 40 EB FD"));
+  const test::Hook started(*this, 0x60, [&](machine::Registers&) { return press(); });
   EXPECT_EQ(exec("C:\\SPIN.COM"), kBrokenOff);
 
   write("C:\\ASK.COM", from_hex("B4 08 CD 21 C3"));
   pc().keyboard().press(pc::BreakKey::ctrl_break, 1h);
   EXPECT_EQ(batch("ASK > OUT\nECHO after") & 0xFF, 255);
-  pc().keyboard().press(pc::BreakKey::ctrl_c, 50ms);
+  int calls = 0;
+  const test::Hook looping(*this, machine::vectors::kDos,
+                           [&](machine::Registers&) { return ++calls == 200 && press(); });
   EXPECT_EQ(batch(":AGAIN\nGOTO AGAIN"), kBrokenOff);
   EXPECT_EQ(output(), "");
 }
