@@ -74,8 +74,8 @@ void Site::pack_folder(const std::string& name, const fs::path& source,
                        const Words& settings) const {
   Words options;
   for (const std::string& setting : settings) options.insert(options.end(), {"--set", setting});
-  succeeded(finish(
-      {built("skvr-server"), "pack", source, server_folder() / "FILESERV" / name}, options));
+  succeeded(
+      finish({built("skvr-server"), "pack", source, server_folder() / "FILESERV" / name}, options));
 }
 
 Finished Site::ask(const std::string& verb, const Words& arguments) const {
