@@ -9,10 +9,19 @@ function(skvr_library name folder)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
+# skvr_starts_often(TARGET): every hand-over starts a process, and loading the C++ library is much
+# of what a short one costs.
+function(skvr_starts_often target)
+  if(NOT SKVR_SANITIZE)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
 # skvr_program(NAME SOURCE [DEPENDENCY...]): a DOS program, whose SOURCE defines program_main().
 function(skvr_program name source)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE pc_main ${ARGN})
+  skvr_starts_often(${name})
 endfunction()
 
 # skvr_tests(FOLDER [DEPENDENCY...]): one GoogleTest executable of every .cpp in FOLDER, named
