@@ -65,8 +65,9 @@ void add_run(CLI::App& app, Job& job) {
       *app.add_subcommand("run", "Power on, and work through the server's requests");
   command.add_option("DIR", job.folder, "The workstation's folder")->required();
   command.footer(
-      "Ends with 0 when nothing is left to do or the server is out of reach, 214 when a request\n"
-      "failed or has to wait, 1 after a break key, and 70 when a program crashed.");
+      "Ends with 0 when nothing is left to do or the server is out of reach, 214 when an install\n"
+      "failed or a request has to wait, 1 after a break key, and 70 when a program crashed.\n"
+      "`skvr-server status` has the verdict on each request.");
   command.callback([&job] { job.status = launcher::run(job.folder, std::cout); });
 }
 
