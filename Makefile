@@ -2,7 +2,7 @@
 
 BUILD_PACKAGES := g++ cmake ninja-build libx86emu-dev libcli11-dev libinih-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
-TEST_PACKAGES  := binutils bcc unzip
+TEST_PACKAGES  := binutils bcc elks-libc unzip
 BENCH_PACKAGES := ncompress time unzip
 FUZZ_PACKAGES  := clang libclang-rt-14-dev llvm
 LINT_PACKAGES  := clang-format clang-tidy
