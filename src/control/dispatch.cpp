@@ -49,6 +49,9 @@ Pair read_header(Anchor& anchor) {
 
 Pair read_entry(Anchor& anchor, std::size_t index) {
   if (anchor.storage.allocate(sizeof(Entry)) != kOk) {
+    // Seven entries fit in any agent's memory: the shortage is this workstation's, and the request
+    // must not lose its name for it.
+    anchor.request_path.clear();
     return judge_storage_call(anchor, {"QXLCSPM0", "ALLOCATE MEMORY"});
   }
   Entry& entry = anchor.entries.emplace_back(machine::at<Entry>(anchor.storage.storage));
@@ -112,8 +115,13 @@ Pair process(Anchor& anchor, const Build& build) {
 }  // namespace
 
 Pair DispatchRequest(Anchor& anchor, const Build& build, std::string_view file_name) {
+  // Until the checkpoint names it, the request has not been touched, and a failure cannot be its.
   Pair result = write_checkpoint(anchor, file_name);
-  if (result == kOk) result = read_request(anchor);
+  if (result != kOk) {
+    anchor.request_path.clear();
+    return result;
+  }
+  result = read_request(anchor);
   if (result == kOk) result = process(anchor, build);
   // From here on a failure is not the request's, and must not cost it or its successor their name.
   if (result != kSevere) anchor.request_path.clear();

@@ -157,6 +157,44 @@ TEST_F(Manager, ARequestThatIsOnlyPostponedWaitsForALaterRun) {
   EXPECT_THAT(messages(), ElementsAre(221));
 }
 
+TEST_F(Manager, AFaultOfTheWorkstationCostsNoRequestItsName) {
+  // The checkpoint cannot be written: the request has not even been opened.
+  set_checkpoint(kClear);
+  put("CMF00001.CLI", request(Kind::install));
+  intercept = [](const FileCall& call) {
+    return call.function == machine::Function::write && call.file == "QORSKVR2.CCK" &&
+           call.fail(Error::general_failure);
+  };
+  EXPECT_EQ(run(kInsagent), 214);
+  EXPECT_EQ(files(), "CMF00001.CLI");
+  intercept = nullptr;
+  EXPECT_EQ(run(kInsagent), 0);
+  EXPECT_EQ(files(), "CMF00001.END");
+
+  // No memory for the entries of the next request.
+  start_afresh();
+  put_aged("CMF00001.CLI", request(Kind::install), 1);
+  put("CMF00002.CLI", request(Kind::install));
+  std::optional<test::Hook> shortage;
+  in_step = [&](auto&, Anchor&) {
+    if (shortage) return;
+    shortage.emplace(workstation, machine::vectors::kDos, [](machine::Registers& r) {
+      const u16 entry_paragraphs = machine::paragraphs(sizeof(Entry));
+      if (r.ah() != u8(machine::Function::allocate) || r.bx != entry_paragraphs) return false;
+      r.ax = u16(Error::not_enough_memory);
+      r.set_carry(true);
+      return true;
+    });
+  };
+  EXPECT_EQ(run(kInsagent), 214);
+  EXPECT_EQ(files(), "CMF00001.END CMF00002.CLI");
+  EXPECT_EQ(checkpoint(), naming("CMF00002.CLI"));
+  shortage.reset();
+  in_step = nullptr;
+  EXPECT_EQ(run(kInsagent), 0);
+  EXPECT_EQ(files(), "CMF00001.END CMF00002.END");
+}
+
 TEST_F(Manager, ALostServerNeverDecidesARequest) {
   // Every step takes the loss for a failure of its own, the worst that it could do.
   const struct {
