@@ -18,19 +18,24 @@ long at(const char* found, const std::string& text) { return found ? found - tex
 
 using Dbcs = test::ProgramTest;
 
+// On a DOS that has no table of lead bytes, or refuses to give it, the country decides.
 TEST_F(Dbcs, TheTableFollowsTheCountryOnOldAndNewDos) {
   struct Case {
     u16 country;
     std::string_view leading, single;
   };
-  for (const u8 version : {3, 6}) {
+  for (const auto& [version, refused] : {std::pair{3, false}, {6, false}, {6, true}}) {
     for (const Case& c : {Case{81, "\x81\x9F\xE0\xFC", "\x80\xA0\xDF\xFD"},
                           Case{82, "\x81\xBF", "\xC0\xE0"}, Case{86, "\x81\xA0\xFC", "\xFD"},
                           Case{88, "\x81\xA0\xFC", "\x80"}, Case{1, "", "\x81\xE0"}}) {
-      SCOPED_TRACE(c.country * 10 + version);
-      ws.config.dos_major = version;
+      SCOPED_TRACE(c.country * 100 + version * 10 + refused);
+      ws.config.dos_major = u8(version);
       ws.config.country = c.country;
       ws.power_on();
+      const test::Hook refusal(ws, machine::vectors::kDos, [&](machine::Registers& r) {
+        return refused && r.ah() == u8(machine::Function::lead_bytes) &&
+               refuse(r, machine::Error::invalid_function);
+      });
       EXPECT_EQ(_INITDBCS(), !c.leading.empty());
       EXPECT_EQ(dbcs::double_byte_mode(), !c.leading.empty());
       for (const char byte : c.leading) EXPECT_TRUE(__DBCS_TYPE[u8(byte)] & __DBCS_TYPE[int(byte)]);
