@@ -89,7 +89,9 @@ Build build_for(std::optional<Kind> kind) {
   return {.install = install::QXLCCPIS, .failure_is_incomplete = true};
 }
 
-// Stands in for the launcher and the runner, up to the end of the request.
+// Stands in for the launcher and the runner, up to the end of the request. The program's first
+// run has the outcome of the input, and every later one succeeds: an outcome that reads as a lost
+// server (codes 53, 59 and 65) rightly hands the program over again, for as long as it lasts.
 ExitCode work(Rig& rig, bool double_byte, const Build& build, install::ExtOutcome outcome) {
   constexpr int kMostStarts = 3 * kMaxEntries;
   constexpr std::string_view kPrograms = R"(C:\SKVR\BIN)";
@@ -99,7 +101,7 @@ ExitCode work(Rig& rig, bool double_byte, const Build& build, install::ExtOutcom
     if (code == ExitCode::handed_off) {
       auto record = install::ReadExtRecord(kPrograms);
       require(record.has_value(), "a program was handed over without a record");
-      record->outcome = outcome;
+      record->outcome = std::exchange(outcome, {.reported = install::ExtOutcome::kNotReported});
       install::WriteExtRecord(kPrograms, *record);
       for (const auto block : {install::FindMasterEnv(), install::own_environment()}) {
         std::ignore = install::SetVarEnv(block, install::kExternalState, install::kRunnerHasRun);
