@@ -4,6 +4,8 @@
 #include "control/file_outcome.h"
 #include "control/pack_outcome.h"
 #include "control/requester.h"
+#include "machine/netbios.h"
+#include "redirector/redirector.h"
 #include "support/request_in_hand.h"
 
 namespace {
@@ -99,6 +101,63 @@ TEST_F(Outcomes, OfAttaching) {
   EXPECT_EQ(anchor.config->imageb_drive, "D:");
   EXPECT_EQ(QXLCCCAS(anchor, kImageB), kSevere);
   EXPECT_EQ(reports(), "");
+}
+
+TEST_F(Outcomes, OfTheRedirectorsRefusals) {
+  using machine::netbios::Code;
+  using machine::netbios::Command;
+  using machine::netbios::Ncb;
+  Anchor& anchor = agent.anchor();
+  const struct {
+    Code code;  // what NETBIOS answers at once to the receive that the attach posts
+    Pair pair;
+    std::string reports;
+  } attaching[] = {{Code::no_answer, kFailed, "209"},
+                   {Code::call_rejected, kFailed, "209"},
+                   {Code::session_table_full, kFailed, "265"},
+                   {Code::name_table_full, kFailed, "265"},
+                   {Code::resources_exhausted, kSevere, "241+"}};
+  for (const auto& c : attaching) {
+    // The messages that follow go to the server's log, and get there.
+    bool refused = false;
+    const test::Hook refuse(agent, machine::vectors::kNetbios, [&](machine::Registers& r) {
+      if (refused || machine::at<Ncb>(r.es_bx()).command != no_wait(Command::receive)) return false;
+      r.set_al(u8(c.code));
+      return refused = true;
+    });
+    EXPECT_EQ(QXLCCCAS(anchor, kImageA), c.pair);
+    EXPECT_EQ(reports(), c.reports);
+  }
+  // The server cannot use its folder.
+  std::filesystem::remove_all(agent.server.path("IMAGEB"));
+  agent.server.write("IMAGEB", "");
+  EXPECT_EQ(QXLCCCAS(anchor, kImageB), kFailed);
+  EXPECT_EQ(reports(), "264");
+  EXPECT_EQ(anchor.config->imagea_drive + anchor.config->imageb_drive, "");
+  EXPECT_EQ(QXLCCCDS(anchor, "1:", kImageA), kSevere);
+  EXPECT_EQ(reports(), "241+");
+
+  const struct {
+    std::optional<Code> code;  // answered to ADD NAME; none from a NETBIOS that is deaf
+    std::string reports;
+  } starting[] = {{Code::duplicate_name, "261"},
+                  {Code::no_resources, "262"},
+                  {std::nullopt, "263"},
+                  {Code::name_conflict, "261"},
+                  {Code::invalid_adapter, "241+"}};
+  // With no drive of the server, nothing is logged there.
+  EXPECT_EQ(QXLCCCDS(anchor, anchor.config->fileserv_drive, kFileServer), kOk);
+  EXPECT_EQ(QXLCCCDS(anchor, anchor.config->reqreply_drive, kRequestDirectory), kOk);
+  redirector::IfsEndReq();
+  for (const auto& c : starting) {
+    const test::Hook refuse(agent, machine::vectors::kNetbios, [&](machine::Registers& r) {
+      Ncb& ncb = machine::at<Ncb>(r.es_bx());
+      if (c.code) ncb.return_code = *c.code;
+      return !c.code || ncb.command == Command::add_name;
+    });
+    EXPECT_EQ(QXLCCCSR(anchor), kSevere);
+    EXPECT_EQ(reports(), c.reports);
+  }
 }
 
 }  // namespace
