@@ -99,6 +99,19 @@ TEST_F(BlockServices, TheRecordOfAFailureShowsTheBlock) {
   EXPECT_EQ(errors[0].data, expected);
 }
 
+TEST(ErrorMapping, TakesTheFirstRowOfTheNumberAndTheDefaultForTheRest) {
+  const struct {
+    u16 error;
+    Pair pair;
+  } cases[] = {
+      {0, {16, 20}},  {1, {16, 4}},   {2, {8, 8}},     {7, {8, 22}},   {18, {8, 8}},
+      {21, {8, 12}},  {36, {8, 20}},  {53, {8, 48}},   {59, {16, 20}}, {65, {8, 48}},
+      {80, {16, 20}}, {112, {8, 20}}, {121, {4, 8}},   {183, {8, 4}},  {192, {8, 28}},
+      {193, {8, 28}}, {206, {16, 4}}, {266, {16, 20}}, {303, {16, 4}}, {309, {16, 4}},
+  };
+  for (const auto& row : cases) EXPECT_EQ(QXLCSPER(Error{row.error}), row.pair) << row.error;
+}
+
 TEST_F(BlockServices, AnotherKindOfBlockIsRefused) {
   file.header.identifier.fill("QXLCS0MB");
   file.service.fill("QXLCCPMM");
