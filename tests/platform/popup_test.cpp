@@ -136,6 +136,15 @@ TEST_F(Popups, WithoutAMessageFileTheBuiltInFrameSaysSo) {
   EXPECT_EQ(shots.at(0).rows[15], '\x03' + std::string(78, '\x06') + '\x04');
 }
 
+TEST_F(Popups, ADoubleByteCountryGetsItsBoxesFromTheFileToo) {
+  station.config.country = 81;
+  const auto shots = show({.type = Type::popup_of_text, .text = "text", .seconds = 1});
+  ASSERT_THAT(shots, SizeIs(10));
+  EXPECT_EQ(shots[0].rows[0], '\x01' + std::string(25, '\x06') + " Skelvorantis Information " +
+                                  std::string(27, '\x06') + '\x02');
+  EXPECT_EQ(shots[0].rows[15], '\x03' + std::string(78, '\x06') + '\x04');
+}
+
 TEST_F(Popups, ATextWithoutItsPrefixGivesWayToANotice) {
   const auto shots = show({.type = Type::popup_until_enter, .message = Message::local_log_failed});
   ASSERT_THAT(shots, SizeIs(100));

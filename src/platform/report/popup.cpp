@@ -78,7 +78,9 @@ u16 PopupWait(const int steps, bool with_help, std::string_view message_file) {
   Choices choices(with_help, message_file);
   std::string ticker = with_help ? line(Message::popup_scroll_line, kTopLineSize) : "";
   if (!with_help) {
-    VioWrtCharStrAtt(line(Message::notice_top_line, kTopLineSize), {kTopRow, 0}, kPopupColours);
+    // It stands in the frame's top border.
+    VioWrtCharStrAtt(in_country_boxes(line(Message::notice_top_line, kTopLineSize)), {kTopRow, 0},
+                     kPopupColours);
     write_centred(line(Message::notice_hint), kNoticeRow);
   }
 

@@ -68,6 +68,11 @@ void WrapPopupText(std::string_view text, PopupKind kind) {
 
 }  // namespace
 
+std::string in_country_boxes(std::string text) {
+  if (dbcs::double_byte_mode() && text.starts_with(kBoxCharacters[0])) translate_boxes(text);
+  return text;
+}
+
 void ClearPopupScreen() {
   VioScrollUp({}, kWholeScreen, kClearColours);
   VioSetCurType(Cursor::hidden);
@@ -78,10 +83,8 @@ void DrawPopupFrame(Message frame, u16 rows, std::string_view message_file) {
   constexpr std::size_t kLineEndSize = 2;
   const std::size_t size = 1 + kLineEndSize + rows * (kScreenColumns + kLineEndSize);
   const Result<std::string> fetched = DosGetMessage(message_file, frame, size);
-  std::string text = fetched ? *fetched : built_in_frame();
-  if (dbcs::double_byte_mode() && (!fetched || text.starts_with(kBoxCharacters[0]))) {
-    translate_boxes(text);
-  }
+  std::string text = fetched ? in_country_boxes(*fetched) : built_in_frame();
+  if (dbcs::double_byte_mode() && !fetched) translate_boxes(text);
 
   // Each line follows a line feed.
   std::size_t start = 0;

@@ -14,6 +14,10 @@ constexpr u8 kPopupColours = 0x1F;  // white on blue
 // Blanks the screen and hides the cursor.
 void ClearPopupScreen();
 
+// A text that begins with the corner of a frame, with control codes for the boxes where the upper
+// half of the code page holds lead bytes. Any other text is left as it is.
+std::string in_country_boxes(std::string text);
+
 // Draws `rows` lines of a frame message, or the built-in frame when it cannot be fetched.
 void DrawPopupFrame(Message frame, u16 rows, std::string_view message_file);
 
