@@ -112,6 +112,10 @@ TEST_F(Reports, ADumpShowsDoubleByteCharactersButNothingThatEndsALine) {
   EXPECT_THAT(
       station.read(station.kErrorLog),
       testing::HasSubstr("0004\x88\x01..\r\na0" + std::string(49, ' ') + ".\r\n\r\x06\x06"));
+
+  station.clear_logs();
+  post_error(RecordCode::block, {machine::as_bytes("ABC\x88@")});
+  EXPECT_THAT(station.read(station.kErrorLog), testing::HasSubstr("0004ABC.\r\n40 "));
 }
 
 TEST_F(Reports, RecordsKeepTheirWidthsAndTheirLimit) {

@@ -104,14 +104,13 @@ std::string printable(std::string data) {
 std::string hex_dump(const std::string& data) {
   constexpr std::size_t kBytesPerLine = 16;
   constexpr std::size_t kCharactersColumn = 3 * kBytesPerLine + 3;
-  const std::string characters = printable(data);
   std::string dump;
   for (std::size_t start = 0; start <= data.size(); start += kBytesPerLine) {
+    // A character that the end of a line would cut in two is no character of either line.
+    const std::string line = data.substr(start, kBytesPerLine);
     std::string digits;
-    for (const char byte : data.substr(start, kBytesPerLine)) {
-      digits += lower_hexadecimal(u8(byte), 2) + ' ';
-    }
-    dump += padded(digits, kCharactersColumn) + characters.substr(start, kBytesPerLine) + '\n';
+    for (const char byte : line) digits += lower_hexadecimal(u8(byte), 2) + ' ';
+    dump += padded(digits, kCharactersColumn) + printable(line) + '\n';
   }
   return dump;
 }
