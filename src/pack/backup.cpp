@@ -2,7 +2,6 @@
 #include "dbcs/text.h"
 #include "pack/archive.h"
 #include "pack/operations.h"
-#include "platform/calls/drives.h"
 
 namespace pack {
 namespace {
@@ -57,9 +56,8 @@ Failure PackBackup(const BackupParameters& parameters) {
   }
   // It must be the very directory that an unpack would change. A backup of any other would hold
   // delete entries for files that exist, and putting it back would destroy them.
-  std::string root = parameters.target.empty() ? default_target : std::string(parameters.target);
-  if (root.starts_with('\\')) root.insert(0, {platform::current_drive(), ':'});
-
+  const std::string root =
+      parameters.target.empty() ? default_target : std::string(parameters.target);
   return PackFiles({.packed_file = parameters.backup_file,
                     .source_root = root,
                     .default_target = default_target,

@@ -3,6 +3,7 @@
 #include "pack/walk.h"
 #include "pack/work_buffer.h"
 #include "platform/calls/copy.h"
+#include "platform/calls/drives.h"
 
 namespace pack {
 namespace {
@@ -11,9 +12,14 @@ using platform::FileHandle;
 
 Failure set_up_failure(Error error, Reason reason) { return {error, reason, Detail::pack_set_up}; }
 
-// A root that is empty or has no drive before its backslash stands for the current directory.
+// An empty root stands for the current directory. One that begins with a backslash lies on the
+// current drive, as it does for an unpack: taking the current directory for it would pack files
+// that it does not name.
 platform::Result<std::string> SetSourceRoot(std::string_view root) {
-  if (!root.empty() && !root.starts_with('\\')) return as_directory(dbcs::to_upper(root));
+  if (root.starts_with('\\')) {
+    return as_directory(std::string{platform::current_drive(), ':'} + dbcs::to_upper(root));
+  }
+  if (!root.empty()) return as_directory(dbcs::to_upper(root));
   const auto current = platform::current_directory();
   if (!current) return current.error();
   return as_directory(*current);

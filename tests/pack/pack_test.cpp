@@ -84,6 +84,21 @@ TEST_F(Pack, LeavesItselfOut) {
   EXPECT_THAT(paths, ElementsAre("A", R"(SUB\SELF.PKG)"));
 }
 
+TEST_F(Pack, ARootWithoutADriveLiesOnTheCurrentDrive) {
+  put(R"(C:\SRC\A)", "old");
+  ASSERT_EQ(
+      pack({.packed_file = kPacked, .source_root = R"(\src)", .pack_list = pack_item(0, "*")}),
+      kSuccess);
+  std::vector<std::string> paths;
+  enumerate(paths);
+  EXPECT_THAT(paths, ElementsAre("A"));
+
+  ws.write(kPacked, Handmade{{{"A", "new"}}}.bytes());
+  ASSERT_EQ(back_up(kPacked, kBackup, R"(\SRC)"), kSuccess);
+  ASSERT_EQ(unpack(kBackup, R"(D:\OLD)"), kSuccess);
+  EXPECT_EQ(ws.read(R"(D:\OLD\A)"), "old");
+}
+
 TEST_F(Pack, AFailureLeavesNoPackedFile) {
   put(R"(C:\SRC\A)", noise(100000));
   ws.add_drive('E').size = 50000;
