@@ -131,8 +131,10 @@ TEST_F(Runner, AProgramThatDoesNotStartLeavesTheDosError) {
 
   started = "";
   record.program.fill(R"(D:\GONE.BAT)");
+  record.work_dir.fill(R"(D:\INST)");
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(std::tie(started, record.outcome.code), std::tuple("", 2));
+  EXPECT_EQ(platform::current_directory().value_or(""), R"(C:\)");
 }
 
 TEST_F(Runner, AbortsBeforeTheProgramAndSaysWhy) {

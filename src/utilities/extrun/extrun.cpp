@@ -70,11 +70,9 @@ Trouble run_in_work_dir(const Command& command, ExtRecord& record) {
     if (const Trouble trouble = EnterWorkDir(record, saved)) return trouble;
   }
   // The command interpreter would not tell us that the batch file is missing.
-  if (command.is_batch && !platform::exists(command.program)) {
-    record.outcome.code = u8(Error::file_not_found);
-    return {};
-  }
-  const u8 code = run_and_listen(command, record);
+  const bool missing = command.is_batch && !platform::exists(command.program);
+  const u8 code = missing ? u8(Error::file_not_found) : run_and_listen(command, record);
+  // Whoever comes after us would otherwise find itself on a drive that is about to be detached.
   if (has_work_dir && failed(install::RestoreWorkDir(saved))) return kUnexpected;
   record.outcome.code = code;
   return {};
