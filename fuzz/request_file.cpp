@@ -216,11 +216,12 @@ void run(std::string_view input) {
 
   const ExitCode code = work(rig, options & kDoubleByte, build_for(header.kind.kind()), outcome);
   check_end(rig, request, is_closing(header), code);
-  // A request may name any target. But no package holds a file of these names, and nothing on the
-  // server is a target but its four resources.
-  rig.put_back([](auto& path) {
-    return !path.ends_with("KEEP.DAT") && !path.ends_with(".BAT") && !path.ends_with(".INI") &&
-           !path.ends_with(".MSG") && !is_within(path, "SERVER/REQREPLY/WS02");
+  // A request may name any target, such as D:\APPKEEP.DAT. But no package holds a file of these
+  // names, and nothing on the server is a target but its four resources.
+  rig.put_back([](const std::string& path) {
+    const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+    return name != "KEEP.DAT" && !name.ends_with(".BAT") && !name.ends_with(".INI") &&
+           !name.ends_with(".MSG") && !is_within(path, "SERVER/REQREPLY/WS02");
   });
 }
 
