@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
   add_init(app, job);
   add_run(app, job);
   add_exec(app, job);
+  app.footer(
+      "Begin with: skvr-workstation init DIR --name WS01 --server SERVER1=127.0.0.1:1139\n"
+      "Each command has --help.");
   const int refusal = host::obey(app, argc, argv);
   return refusal != 0 ? refusal : job.status;
 }

@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
   server::add_serve_command(app);
   server::add_pack_command(app);
   server::add_request_commands(app);
+  app.footer("Begin with: skvr-server serve DIR --name SERVER1\nEach command has --help.");
   return host::obey(app, argc, argv);
 }
