@@ -127,28 +127,31 @@ TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
 TEST_F(RequestCommands, StatusTellsEachOutcomeInWords) {
   EXPECT_EQ(site.ask("status").output, "No requests.\n");
   site.queue("install", {"APP.PKG", R"(C:\APP)", "--name", "APP.1"});
+  site.queue("install", {"APP.PKG", R"(C:\APP)", "--name", "APP.2", "--discard-backup"});
   site.edit(site.queue("install", {"APP.PKG", R"(C:\APP)"}),
             [](server::Request& request) { request.entries[0].set_kilobytes(0xFFFFFFFF); });
   site.queue("execute", {"BIN/JOB.BAT"});
   site.run();
   site.run();
-  test::write_file(site.requests() / "CMF00004.CLI", "cut short");
+  test::write_file(site.requests() / "CMF00005.CLI", "cut short");
   site.run();
   site.edit(site.queue("restart"),
             [](server::Request& request) { request.header.name.fill("\x1B[2J", ' '); });
 
   EXPECT_EQ(site.ask("status").output, R"(WS01     CMF00001  done     install APP.1
                             installed; the backup is kept
-WS01     CMF00002  failed   install APP
+WS01     CMF00002  done     install APP.2
+                            installed; the backup was discarded
+WS01     CMF00003  failed   install APP
                             alert 2127/1: a disk is full, or the server was lost (APP)
                             not enough space; nothing was changed
-WS01     CMF00003  done     execute JOB
+WS01     CMF00004  done     execute JOB
                             result 0
-WS01     CMF00004  ERR      (malformed)
+WS01     CMF00005  ERR      (malformed)
                             the agent could not work with it: see its LOG/ERROR.DAT
-WS01     CMF00005  waiting  restart ?[2J
+WS01     CMF00006  waiting  restart ?[2J
 )");
-  EXPECT_THAT(site.ask("remove", {"2"}).output, HasSubstr("keeps no backup"));
+  EXPECT_THAT(site.ask("remove", {"3"}).output, HasSubstr("keeps no backup"));
 }
 
 }  // namespace

@@ -64,7 +64,11 @@ std::string alert_words(const AlertArea& area) {
 std::string install_result(const RequestHeader& header) {
   const StateArea& state = header.state;
   const bool backup_stays = state.keeps_backup();
-  if (!state.failed) return backup_stays ? "installed; the backup is kept" : "installed; no backup";
+  if (!state.failed) {
+    if (backup_stays) return "installed; the backup is kept";
+    return state.backup_discarded == Answer::yes ? "installed; the backup was discarded"
+                                                 : "installed; no backup";
+  }
   if (state.space == SpaceStatus::not_enough) return "not enough space; nothing was changed";
   if (state.backup_incomplete) return "the backup failed; nothing was changed";
   if (state.restored == Answer::yes) return "rolled back from the backup";
