@@ -110,11 +110,12 @@ class Launcher {
   }
 
   void tell(std::string_view program, const std::vector<LoggedMessage>& news) {
-    kept_out_ = false;
+    kept_out_ = kept_out_by_refusal_ = false;
     for (const LoggedMessage& message : news) {
       line(program) << message.text << '\n';
       if (ends_a_request(message.number)) starts_ = restarts_by_a_program_ = 0;
       kept_out_ |= keeps_us_out(message.number);
+      kept_out_by_refusal_ |= message.number == Message::attach_refused;
     }
   }
 
@@ -157,9 +158,15 @@ class Launcher {
       if (code == ExitCode::handed_off) handing_over_ = agent;
       next_ = meaning.next;
       if (next_.empty()) status_ = int(code);
-      return next_.empty() && kept_out_ ? unreachable() : std::string(meaning.text);
+      if (next_.empty() && kept_out_) return kept_out_by_refusal_ ? refused() : unreachable();
+      return std::string(meaning.text);
     }
     return end(kCrashed, "no agent should end like that");
+  }
+
+  // The server answered, but would not attach a directory for this workstation.
+  static std::string refused() {
+    return "a server directory could not be attached; see the messages above";
   }
 
   std::string unreachable() const {
@@ -179,6 +186,7 @@ class Launcher {
   std::string_view next_;
   std::string_view handing_over_;  // the agent that waits for the runner
   bool kept_out_ = false;
+  bool kept_out_by_refusal_ = false;
   int starts_ = 0;
   int restarts_by_a_program_ = 0;
   std::optional<int> status_;

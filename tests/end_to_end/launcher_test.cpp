@@ -146,6 +146,16 @@ TEST(Run, SaysThatTheServerIsOutOfReach) {
   EXPECT_THAT(run.output, AllOf(HasSubstr("could not be reached"), HasSubstr("127.0.0.1:1")));
 }
 
+TEST(Run, SaysThatAServerDirectoryWasRefused) {
+  test::Site site;
+  site.pack("APP.PKG", {{"README.TXT", "new"}});
+  site.queue("install", {"APP.PKG", R"(C:\APP)"});
+  fs::remove_all(site.server_folder() / "FILESERV");
+  const Finished run = site.run();
+  EXPECT_THAT(run.output, HasSubstr("QXL0264"));
+  EXPECT_THAT(run.output, Not(HasSubstr("could not be reached")));
+}
+
 // The launcher with programs that end as a script says: with an exit code, or in one of these ways.
 enum Ending { kCrash = -1, kBreakKey = -2, kEarlyBreakKey = -3, kRestart = -4, kRecorded = -5 };
 
