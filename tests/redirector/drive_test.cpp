@@ -80,6 +80,14 @@ TEST_P(AnyDrive, Files) {
     EXPECT_EQ(get("BIG.DAT"), "short");
   }
 
+  {
+    const auto file = FileHandle::open("BIG.DAT");
+    machine::Registers device{.ax = 0x4400, .bx = file->get()};
+    machine::interrupt(0x21, device);
+    EXPECT_FALSE(device.carry());
+    EXPECT_EQ(device.dx & 0x8000, letter == 'Z' ? 0x8000 : 0);  // only a server's file is remote
+  }
+
   u16 attributes = 0;
   EXPECT_EQ(put("LOG", "line", attribute::kReadOnly), 0);
   EXPECT_EQ(number(DosQFileMode("LOG", attributes)), 0);

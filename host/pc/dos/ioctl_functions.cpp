@@ -15,9 +15,10 @@ constexpr u8 kReady = 0xFF;
 
 bool is_device(const Stream& file) { return file.entry().device_info & OpenFile::kDevice; }
 
+// A file's high byte says whether it is remote and keeps its time at closing.
 Error device_info(Kernel& /*kernel*/, Stream& file, Registers& r) {
   const u16 info = file.entry().device_info;
-  r.ax = r.dx = machine::low(info) | (is_device(file) ? kCharacterDriver : 0);
+  r.ax = r.dx = is_device(file) ? u16(machine::low(info) | kCharacterDriver) : info;
   return Error::none;
 }
 
