@@ -103,6 +103,8 @@ void Shell::start_batch(const std::string& path, std::vector<std::string> argume
 void Shell::run_batch(Batch& batch) {
   const ScopedValue current(batch_, &batch);
   const ScopedValue deeper(depth_, depth_ + 1);
+  // A called batch file may turn ECHO on or off for itself; its caller goes on as it was.
+  const ScopedValue echo(echo_, echo_);
   while (batch.next < batch.lines.size() && !stopped_) {
     calls::check_for_break();
     const std::string line(skip(substituted(batch.lines[batch.next++], batch)));

@@ -227,7 +227,7 @@ TEST_F(ExecTest, CharacterFunctionsFollowTheStandardHandles) {
 }
 
 TEST_F(ExecTest, BatchFilesSteer) {
-  write("C:\\SUB.BAT", "ECHO sub %1\r\nSET FROM=sub\r\n\x1AJUNK");
+  write("C:\\SUB.BAT", "@ECHO ON\r\n@ECHO sub %1\r\n@SET FROM=sub\r\n\x1AJUNK");
   write("C:\\LAST.BAT", "ECHO ON\r\nEXITWITH %1\r\n");
   EXPECT_EQ(batch(R"(REM a -> b
 set Name=v a l
