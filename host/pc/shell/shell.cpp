@@ -93,7 +93,10 @@ void Shell::execute_plain(std::string_view command) {
   if (name == "IF") return conditional(rest);
   if (name == "GOTO") return go_to(rest);
   if (name == "EXIT") return stop();
-  if (name == "CALL") return start(rest, true);
+  if (name == "CALL") {
+    if (!skip(rest, kSeparators).empty()) start(rest, true);  // a CALL of nothing does nothing
+    return;
+  }
   if (const FileCommand action = file_command(name)) return check(action(charset_, rest));
   if (name.size() == 1 && rest.starts_with(':') && skip(rest, ": \t\\").empty()) {
     return check(calls::select_drive(name[0] - 'A') ? Error::none : Error::invalid_drive);

@@ -256,9 +256,9 @@ ECHO not reached)",
 }
 
 TEST_F(ExecTest, OtherSpellingsMeanTheSame) {
-  for (const std::string line :
-       {"ECHO:yes", "IF ERRORLEVEL==2 ECHO yes", ">CON IF x==x ECHO yes",
-        "if not errorlevel = 3 @echo yes", "%NONE% @ECHO yes", "ECHO yes\nEXIT\nECHO no"}) {
+  for (const std::string line : {"ECHO:yes", "IF ERRORLEVEL==2 ECHO yes", ">CON IF x==x ECHO yes",
+                                 "if not errorlevel = 3 @echo yes", "%NONE% @ECHO yes",
+                                 "CALL %NONE%\nECHO yes", "ECHO yes\nEXIT\nECHO no"}) {
     const std::size_t before = output().size();
     EXPECT_EQ(batch("EXITWITH 2\n" + line), 2) << line;
     EXPECT_EQ(output().substr(before), "yes\r\n") << line;
