@@ -18,7 +18,8 @@ bool handler_wants_retry(Kernel& kernel, u8 drive, Transfer transfer, Error erro
   kernel.board.interrupt(machine::vectors::kCriticalError, registers);
 
   const Verdict verdict{registers.al()};
-  if (verdict == Verdict::abort) end_program(kernel, {.cause = Exit::Cause::critical_error});
+  if (verdict == Verdict::abort)
+    end_program(kernel, {Exit::kEndedByForce, Exit::Cause::critical_error});
   return verdict == Verdict::retry;
 }
 

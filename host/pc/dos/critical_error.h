@@ -15,7 +15,8 @@ constexpr bool is_critical(Error error) {
 }
 
 // Asks the handler, and answers whether it wants another attempt. If it wants the program aborted,
-// that has been done. Ignoring is not offered, and counts as failing.
+// that has been done, with the code of a forced end. Ignoring is not offered, and counts as
+// failing.
 bool handler_wants_retry(Kernel& kernel, u8 drive, Transfer transfer, Error error);
 
 inline Error error_of(Error error) { return error; }

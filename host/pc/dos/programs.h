@@ -15,6 +15,8 @@ struct Kernel;
 // How a program ended, as function 4Dh reports it.
 struct Exit {
   enum class Cause : u8 { normal = 0, break_key = 1, critical_error = 2 };
+  // The code of a program that was ended before it could say how it went: never a success.
+  static constexpr u8 kEndedByForce = 255;
 
   u8 code = 0;
   Cause cause = Cause::normal;

@@ -19,7 +19,6 @@ using machine::Psp;
 namespace arena = dos::arena;
 namespace vectors = machine::vectors;
 
-constexpr u8 kEndedByForce = 255;
 constexpr u8 kBreakKeyCode = 1;  // of the program that the PC was started for
 
 constexpr u16 kInterruptsEnabled = 0x0200;
@@ -186,7 +185,7 @@ Error Exec::load_and_run(Child& child, const std::vector<std::string>& strings) 
   before.restore_memory_chain();
   if (damaged) {
     report(child, "destroyed the chain of memory blocks");
-    kernel_.last_exit = {kEndedByForce, Exit::Cause::critical_error};
+    kernel_.last_exit = {Exit::kEndedByForce, Exit::Cause::critical_error};
   }
   return Error::none;
 }
@@ -210,13 +209,13 @@ void Exec::run(const Child& child) {
     } catch (const Ended&) {
       return;
     } catch (const BrokenOff&) {
-      verdict = {kEndedByForce, Exit::Cause::break_key};
+      verdict = {Exit::kEndedByForce, Exit::Cause::break_key};
     } catch (const Crash& crash) {
       char place[sizeof " at 0000:0000"];
       std::snprintf(place, sizeof place, " at %04X:%04X", u16{crash.address.segment},
                     u16{crash.address.offset});
       report(child, std::string(crash.reason) + place);
-      verdict = {kEndedByForce, Exit::Cause::critical_error};
+      verdict = {Exit::kEndedByForce, Exit::Cause::critical_error};
     }
     // None of its code may run any more, and DOS must find its handles.
     before.restore_vectors();

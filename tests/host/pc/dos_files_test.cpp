@@ -162,7 +162,7 @@ TEST_F(DosFiles, AnEmptyDisketteDriveIsACriticalError) {
     return true;
   });
   EXPECT_EQ(call({.ax = 0x3D00}, "A:X"), error(21));
-  EXPECT_EQ(workstation.run([&] { return call({.ax = 0x3D00}, "A:X"); }).exit_code, 0);
+  EXPECT_EQ(workstation.run([&] { return call({.ax = 0x3D00}, "A:X"); }).exit_code, 255);
   EXPECT_TRUE(verdicts.empty());
 
   for (const auto& [drive, status] : {std::pair{0, 0x80}, {1, 0x02}}) {
