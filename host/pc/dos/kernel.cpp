@@ -24,6 +24,14 @@ void fail(Registers& r, u16 code) {
   r.set_carry(true);
 }
 
+// The functions of file control blocks answer in AL alone, with FFh for a failure. Error 1 there
+// would read as a success, such as a name parsed that holds wildcards.
+bool answers_in_al(Function function) {
+  const u8 number = u8(function);
+  return (number >= 0x0F && number <= 0x17) || (number >= 0x21 && number <= 0x24) ||
+         (number >= 0x27 && number <= 0x29);
+}
+
 // A folder has no sectors, so a medium is one that cannot be read. AH is the controller's status,
 // AL the critical error.
 void absolute_read(const Kernel& kernel, Registers& r) {
@@ -126,7 +134,11 @@ void Kernel::dispatch(Registers& registers) {
   if (number != Function::time && number != Function::date) clock_readings = 0;
   const Board::Routine& function = functions_[u8(number)];
   if (halted && number == Function::current_psp) registers.bx = ended_psp;
-  if (halted || !function) return fail(registers, u16(last_error = Error::invalid_function));
+  if (halted || !function) {
+    fail(registers, u16(last_error = Error::invalid_function));
+    if (answers_in_al(number)) registers.set_al(0xFF);
+    return;
+  }
   function(registers);
 }
 

@@ -70,6 +70,10 @@ TEST_F(DosFiles, RefusesWhatDosRefuses) {
         << std::hex << step.function << ' ' << step.name;
   }
   EXPECT_EQ(call({.ax = 0x5900}), 1);
+  for (const u16 function : {0x0F00, 0x1100, 0x2900}) {  // they answer in AL alone
+    call({.ax = function});
+    EXPECT_EQ(r.al(), 0xFF) << std::hex << function;
+  }
   EXPECT_EQ(workstation.read(R"(C:\FULL\FILE)"), "text");
 }
 
