@@ -68,7 +68,9 @@ Pair QXLACPI2(const Entry& entry, Anchor& anchor) {
 
   set_component(kName);
   const auto record = [&] {
-    LogError(kName, "QXLACCPS", padded("UNPACK", 16), change_file.substr(0, 128), outcome);
+    constexpr std::size_t kPathInRecord = 128;  // the change file's path is cut to this
+    LogError(kName, "QXLACCPS", padded("UNPACK", Piece::kActionWidth),
+             change_file.substr(0, kPathInRecord), outcome);
   };
   return react(kUnpackOutcomes, outcome,
                {.anchor = anchor,

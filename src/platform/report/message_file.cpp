@@ -134,8 +134,10 @@ std::string wrap_message(std::string_view text) {
 
 Error DosPutMessage(Handle handle, std::string_view text) {
   constexpr std::size_t kNumberTail = 4;  // where the last three digits of the prefix begin
-  const bool is_211 = text.size() > kNumberTail && text.substr(kNumberTail).starts_with("211");
-  if (handle == kStandardInput && !is_211) handle = kStandardOutput;
+  const std::string unexpected = decimal(u16(Message::unexpected_error), 3);
+  const bool is_unexpected =
+      text.size() > kNumberTail && text.substr(kNumberTail).starts_with(unexpected);
+  if (handle == kStandardInput && !is_unexpected) handle = kStandardOutput;
 
   const std::string lines = wrap_message(text);
   std::size_t written = 0;

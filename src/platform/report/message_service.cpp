@@ -186,7 +186,9 @@ class Service {
   void fail(Triple result, std::string_view step) {
     request_.result = result;
     std::string data(kModule);
-    data.append("0001").append(request_.component.view()).append(step);
+    data.append(kRecordCodes[std::size_t(RecordCode::standard)].digits)
+        .append(request_.component.view())
+        .append(step);
     WriteErrorReport({product(), kModule, result, data}, error_logs_, files_.messages);
   }
 
