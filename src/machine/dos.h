@@ -29,9 +29,15 @@ enum class Function : u8 {
   terminate = 0x00,
   reset_disks = 0x0D,
   select_drive = 0x0E,
+  open_control_block = 0x0F,  // the first of the functions of file control blocks
+  rename_control_block = 0x17,
   current_drive = 0x19,
   set_transfer_address = 0x1A,
+  random_read = 0x21,  // file control blocks again, to set_random_record
+  set_random_record = 0x24,
   set_vector = 0x25,
+  block_read = 0x27,  // and from here to parse_file_name
+  parse_file_name = 0x29,
   date = 0x2A,
   set_date = 0x2B,
   time = 0x2C,

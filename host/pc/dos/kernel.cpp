@@ -1,6 +1,8 @@
 #include "pc/dos/kernel.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "pc/dos/device_stream.h"
 #include "pc/dos/functions.h"
@@ -27,9 +29,14 @@ void fail(Registers& r, u16 code) {
 // The functions of file control blocks answer in AL alone, with FFh for a failure. Error 1 there
 // would read as a success, such as a name parsed that holds wildcards.
 bool answers_in_al(Function function) {
-  const u8 number = u8(function);
-  return (number >= 0x0F && number <= 0x17) || (number >= 0x21 && number <= 0x24) ||
-         (number >= 0x27 && number <= 0x29);
+  constexpr std::pair<Function, Function> kControlBlockFunctions[] = {
+      {Function::open_control_block, Function::rename_control_block},
+      {Function::random_read, Function::set_random_record},
+      {Function::block_read, Function::parse_file_name},
+  };
+  return std::ranges::any_of(kControlBlockFunctions, [function](const auto& range) {
+    return function >= range.first && function <= range.second;
+  });
 }
 
 // A folder has no sectors, so a medium is one that cannot be read. AH is the controller's status,
