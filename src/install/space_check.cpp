@@ -43,8 +43,9 @@ Pair CheckEntry(const Anchor& anchor, const Entry& entry) {
     post(Message::install_type_refused, Insert::name_parts(anchor.header->name.whole()));
     return kFailed;
   }
-  const bool needs_drive = anchor.state().space != SpaceStatus::unchecked;
-  return !needs_drive || check_target(entry.local_target.whole()) ? kOk : kFailed;
+  // Only a package is installed, so only its drive matters. The need of any other entry still
+  // counts, if its target names a drive at all.
+  return kOk;
 }
 
 }  // namespace

@@ -64,7 +64,6 @@ TEST(SpaceCheck, RefusesWhatIsNotForALocalFixedDrive) {
       {lib_into(R"(@:\LIB)"), "(8,0) 200"},
       {lib_into(""), "(8,0) 200"},
       {refuse_lib, "(8,0) 229"},
-      {untyped(R"(\LIB)"), "(8,0) 200"},
       {untyped(R"(Q:\LIB)"), "(20,0) 211, record QXLCCPCC QXLCCCQD GetFreeSpace"},
       {failing(Function::ioctl, Error::invalid_function),
        "(20,0) 211, record QXLCCPCC QXLCCCQD Query Drive"},
@@ -78,6 +77,31 @@ TEST(SpaceCheck, RefusesWhatIsNotForALocalFixedDrive) {
     c.prepare(agent);
     EXPECT_EQ(agent.step(QXLCCPCC), c.reported);
     EXPECT_EQ(agent.state().space, SpaceStatus::unchecked);
+  }
+}
+
+TEST(SpaceCheck, AnEntryOfAnotherTypeOnlyAddsItsNeed) {
+  const struct {
+    std::string target;
+    u32 kilobytes;
+    std::string reported;
+    SpaceStatus after;
+  } cases[] = {
+      {"", 0, "(0,0)", SpaceStatus::unchecked},
+      {R"(\LIB)", 900, "(0,0)", SpaceStatus::unchecked},
+      {R"(D:\LIB)", 900, "(8,0) 1359, alert 2127/1 APP", SpaceStatus::not_enough},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    Agent agent;
+    agent.state().space = SpaceStatus::enough;
+    agent.state().selected[1] = false;
+    agent.app().set_kilobytes(0);
+    agent.lib().type = EntryType{'X'};
+    agent.lib().local_target.fill(c.target, ' ');
+    agent.lib().set_kilobytes(c.kilobytes);
+    EXPECT_EQ(agent.step(QXLCCPCC), c.reported);
+    EXPECT_EQ(agent.state().space, c.after);
   }
 }
 
