@@ -1,7 +1,5 @@
 #include "install/hand_off/environment.h"
 
-#include <charconv>
-
 #include "platform/calls/process.h"
 #include "platform/runtime/environment.h"
 #include "platform/runtime/text.h"
@@ -42,9 +40,8 @@ bool SetVarEnv(FarPtr block, std::string_view name, std::string_view value) {
 ExternalState external_state() {
   const auto value = GetVarEnv(own_environment(), kExternalState);
   if (!value) return ExternalState::absent;
-  int number = 0;
-  std::from_chars(value->data(), value->data() + value->size(), number);
-  return number == 0 ? ExternalState::nothing_run : ExternalState::runner_has_run;
+  return platform::decimal_value(*value) == 0 ? ExternalState::nothing_run
+                                              : ExternalState::runner_has_run;
 }
 
 bool reset_external_state() {

@@ -32,7 +32,8 @@ std::optional<std::string_view> GetVarEnv(machine::FarPtr block, std::string_vie
 // is no such variable or its value is shorter.
 [[nodiscard]] bool SetVarEnv(machine::FarPtr block, std::string_view name, std::string_view value);
 
-// What EXTERNAL_INSTALL_STATE told this program. A value that is no number counts as 0.
+// What EXTERNAL_INSTALL_STATE told this program, its value read as platform::decimal_value reads
+// a number: " 5" is 5, and a value that is no number counts as 0.
 enum class ExternalState { absent, nothing_run, runner_has_run };
 ExternalState external_state();
 

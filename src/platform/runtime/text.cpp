@@ -1,6 +1,7 @@
 #include "platform/runtime/text.h"
 
 #include <charconv>
+#include <limits>
 
 #include "dbcs/text.h"
 #include "platform/calls/drives.h"
@@ -28,6 +29,20 @@ std::string hexadecimal(u32 value, std::size_t width, char fill) {
 
 std::string lower_hexadecimal(u32 value, std::size_t width) {
   return number(value, 16, width, '0');
+}
+
+i32 decimal_value(std::string_view text) {
+  constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+  text.remove_prefix(std::min(text.find_first_not_of(kWhiteSpace), text.size()));
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  constexpr std::int64_t kBeyond = std::int64_t{std::numeric_limits<i32>::max()} + 1;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') break;
+    value = std::min(value * 10 + (c - '0'), kBeyond);
+  }
+  return i32(negative ? -value : std::min(value, kBeyond - 1));
 }
 
 std::string padded(std::string_view text, std::size_t width) {

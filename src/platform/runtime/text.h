@@ -14,6 +14,10 @@ inline std::string decimal(machine::Error error) { return decimal(u16(error)); }
 // In upper case, and in lower case as the logs have it.
 std::string hexadecimal(u32 value, std::size_t width = 0, char fill = '0');
 std::string lower_hexadecimal(u32 value, std::size_t width);
+// The number that `text` begins with, read as the C run time reads one: white space first is
+// skipped, a sign may follow, and the digits end at the first other character. Without digits it
+// is 0; one beyond the range is held at its bound, so that it never passes for 0.
+i32 decimal_value(std::string_view text);
 // Filled on the right with blanks up to `width`; a longer text is not cut.
 std::string padded(std::string_view text, std::size_t width);
 

@@ -38,6 +38,18 @@ TEST(InstallProgram, IsHandedOverInARecordAndItsOutcomeIsTakenOnce) {
   EXPECT_FALSE(agent.exists(agent.kRecordFile));
 }
 
+TEST(InstallProgram, TheStateIsReadAsANumber) {
+  for (const auto& [state, step] : {std::pair{" 5", "(0,0)"}, {"+5x", "(0,0)"}, {"-0", "exit 1"}}) {
+    SCOPED_TRACE(state);
+    HandingAgent agent;
+    agent.add_program({kSetup});
+    ASSERT_EQ(agent.install(), "exit 1");
+    agent.runner_leaves(exits(0));
+    agent.set_variable(kState, state);
+    EXPECT_EQ(agent.install(), step);
+  }
+}
+
 TEST(InstallProgram, EachOutcomeIsAnsweredAndReported) {
   const struct {
     ExtOutcome outcome;

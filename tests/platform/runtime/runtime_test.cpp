@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "platform/runtime/directory.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/text_file.h"
@@ -66,6 +68,33 @@ TEST_F(RunTime, FormatsNumbersAndTakesPathsApart) {
   EXPECT_EQ(join_path(directory, "F"), directory + R"(\F)");
   EXPECT_EQ(last_part(directory), test::kHyou);
   EXPECT_EQ(parent_path(directory), "C:");
+}
+
+TEST_F(RunTime, ReadsTheNumberThatATextBeginsWith) {
+  constexpr i32 kMost = std::numeric_limits<i32>::max(), kLeast = std::numeric_limits<i32>::min();
+  const std::pair<std::string_view, i32> cases[] = {
+      {"5", 5},
+      {" 5", 5},
+      {"\t\n\v\f\r 5", 5},
+      {"+5", 5},
+      {"-5", -5},
+      {"5x", 5},
+      {"007 8", 7},
+      {"0x5", 0},
+      {"", 0},
+      {" ", 0},
+      {"x5", 0},
+      {"-", 0},
+      {"+-5", 0},
+      {"- 5", 0},
+      {"-0", 0},
+      {"2147483647", kMost},
+      {"2147483648", kMost},
+      {"99999999999999999999", kMost},
+      {"-2147483648", kLeast},
+      {"-99999999999999999999", kLeast},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(decimal_value(text), value) << text;
 }
 
 }  // namespace
