@@ -37,7 +37,7 @@ EntryWriter::EntryWriter(OutputFile& output, machine::Bytes input_buffer, bool c
 Failure EntryWriter::AddDirectoryEntry(Placement placement) {
   const EntryRecord record = new_record(entry_flag::kDirectory, placement);
   output_.write(bytes_of(record));
-  return output_failure();
+  return output_.failure();
 }
 
 Failure EntryWriter::add_delete_entry(Placement placement, std::string_view name) {
@@ -62,7 +62,7 @@ Failure EntryWriter::AddFileEntry(Placement placement, const std::string& path,
   if (auto failure = write_head(record, file.name)) return failure;
   if (auto failure = write_data(record, path)) return failure;
   output_.patch(start, bytes_of(record));
-  return output_failure();
+  return output_.failure();
 }
 
 Failure EntryWriter::write_head(EntryRecord& record, std::string_view name) {
@@ -70,7 +70,7 @@ Failure EntryWriter::write_head(EntryRecord& record, std::string_view name) {
   output_.write(bytes_of(record));
   output_.write(std::string(name) + '\0');
   ++count_;
-  return output_failure();
+  return output_.failure();
 }
 
 Failure EntryWriter::write_data(EntryRecord& record, const std::string& path) {
@@ -81,7 +81,7 @@ Failure EntryWriter::write_data(EntryRecord& record, const std::string& path) {
   Window input(file, input_buffer_);
 
   const bool whole = encoder_ ? CompressEntryStreams(record, input) : CopyStoredFile(record, input);
-  if (auto failure = output_failure()) return failure;
+  if (auto failure = output_.failure()) return failure;
   if (!whole) {
     return {file.error(), Reason::check_failed, encoder_ ? Detail::compressor : Detail::pack_entry};
   }
@@ -127,10 +127,6 @@ bool EntryWriter::CopyStoredFile(EntryRecord& record, Window& input) {
   record.packed_length_a = record.length_a;
   record.crc_a = record.packed_crc_a = crc.value();
   return count == record.length_a;
-}
-
-Failure EntryWriter::output_failure() const {
-  return unless_done(output_.error(), Reason::write_failed).in(Detail::pack_entry);
 }
 
 }  // namespace pack

@@ -35,7 +35,6 @@ class EntryWriter {
   Failure write_data(EntryRecord& record, const std::string& path);
   bool CompressEntryStreams(EntryRecord& record, Window& input);
   bool CopyStoredFile(EntryRecord& record, Window& input);
-  Failure output_failure() const;
 
   OutputFile& output_;
   machine::Bytes input_buffer_;

@@ -5,18 +5,34 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
+#include "pack/failure.h"
 #include "platform/runtime/file_handle.h"
 
 namespace pack {
 
-// The first DOS error sticks, and later calls do nothing.
+// What a failed write into one part of the file is reported as. A failed seek there is file_error.
+struct Part {
+  Reason reason;
+  Detail detail;
+};
+
+// The first failure sticks, and later calls do nothing. It is put down to the part that holds the
+// first byte that was not written: one DOS call never writes into two parts, so a call that fails
+// fails for its own part alone, as it would if each part were written by itself.
 class OutputFile {
  public:
-  // The file's pointer is at `position`. The buffer is the caller's.
-  OutputFile(platform::FileHandle handle, u32 position, machine::Bytes buffer)
-      : handle_(std::move(handle)), buffer_(buffer), buffered_from_(position), pointer_(position) {}
+  // The file's pointer is at `position`, where `first` begins. The buffer is the caller's.
+  OutputFile(platform::FileHandle handle, u32 position, machine::Bytes buffer, Part first)
+      : handle_(std::move(handle)),
+        buffer_(buffer),
+        buffered_from_(position),
+        pointer_(position),
+        parts_{{position, first}} {}
 
+  // The bytes written from here on are of `part`.
+  void begin(Part part);
   bool write(machine::ConstBytes bytes);
   bool write(std::string_view text) { return write(machine::as_bytes(text)); }
   // Lets the next `size` bytes lie in the buffer together, if any buffer's worth can.
@@ -28,19 +44,28 @@ class OutputFile {
   u32 position() const { return buffered_from_ + u32(fill_); }
 
   bool flush();
-  machine::Error error() const { return error_; }
+  const Failure& failure() const { return failure_; }
   // Without a flush.
   machine::Error close() { return handle_.close(); }
 
  private:
+  struct Start {
+    u32 position;
+    Part part;
+  };
+
   void write_at(u32 position, machine::ConstBytes bytes);
+  void fail(machine::Error error, u32 position, bool seeking = false);
+  const Part& part_at(u32 position) const;
+  u32 end_of_part(u32 position) const;
 
   platform::FileHandle handle_;
   machine::Bytes buffer_;
   std::size_t fill_ = 0;
   u32 buffered_from_;
   u32 pointer_;
-  machine::Error error_ = machine::Error::none;
+  std::vector<Start> parts_;  // in the order of their positions
+  Failure failure_;
 };
 
 }  // namespace pack

@@ -12,6 +12,12 @@ using platform::FileHandle;
 
 Failure set_up_failure(Error error, Reason reason) { return {error, reason, Detail::pack_set_up}; }
 
+// The parts of a packed file, as a failed write into each is reported. The directories and the
+// trailer are appended when the entries are done.
+constexpr Part kSetUp{Reason::file_error, Detail::pack_set_up};  // the end mark and the header
+constexpr Part kEntries{Reason::write_failed, Detail::pack_entry};
+constexpr Part kClosing{Reason::write_failed, Detail::pack_set_up};
+
 // An empty root stands for the current directory. One that begins with a backslash lies on the
 // current drive, as it does for an unpack: taking the current directory for it would pack files
 // that it does not name.
@@ -96,7 +102,8 @@ class Packer {
     output_->write(record_.parameter_table);
     output_->write(record_.pack_list);
     if (record_.default_target) output_->write(std::string(*record_.default_target) + '\0');
-    return unless_done(output_->error(), Reason::file_error).in(Detail::pack_set_up);
+    output_->begin(kEntries);
+    return output_->failure();
   }
 
   // The trailer comes last, so a file that the power cut short does not pass for a packed one.
@@ -104,9 +111,10 @@ class Packer {
     header_.directories_length = u32(directories.size());
     header_.entry_count = entry_count;
     output_->patch(header_start_, bytes_of(header_));
+    output_->begin(kClosing);
     output_->write(directories);
     output_->write(bytes_of(header_start_));
-    if (!output_->flush()) return set_up_failure(output_->error(), Reason::write_failed);
+    if (!output_->flush()) return output_->failure();
 
     const bool has_items = !record_.pack_list.empty();
     if (const Error error = output_->close(); failed(error)) {
@@ -130,7 +138,7 @@ class Packer {
     begun_ = true;
     const auto end = record_.prefix_file ? file->seek(0, platform::Origin::end) : 0U;
     if (!end) return set_up_failure(end.error(), Reason::file_error);
-    output_.emplace(std::move(*file), *end, buffer_.output());
+    output_.emplace(std::move(*file), *end, buffer_.output(), kSetUp);
     return {};
   }
 

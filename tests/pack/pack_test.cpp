@@ -1,11 +1,14 @@
 // The pack and the backup.
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "fixture.h"
 
 namespace test {
 namespace {
 
+using machine::Function;
 using pack::pack_item;
 using pack::PackRecord;
 using testing::ElementsAre;
@@ -123,6 +126,60 @@ TEST_F(Pack, AFailureLeavesNoPackedFile) {
   for (const auto& row : cases) {
     EXPECT_EQ(pack({row.prefix, row.file, kSource, {}, 0, row.options, row.list}), row.failure);
     EXPECT_FALSE(ws.exists(row.file));
+  }
+}
+
+// The output is buffered, but a failed write is still the header's, an entry's, or the closing
+// directories' and trailer's, by where its bytes would have gone.
+TEST_F(Pack, AFailedWriteIsReportedForThePartOfTheFileThatItWrites) {
+  put(R"(C:\SRC\BIG)", noise(100000));  // more than a buffer, so the header is patched by itself
+  put(R"(C:\SRC\SMALL)", "small");
+  const std::pair<std::string_view, std::function<pack::Failure()>> operations[] = {
+      {kPacked, [] { return pack_tree(kSource); }},
+      {kBackup, [] { return back_up(kPacked, kBackup, kSource); }},
+  };
+  for (const auto& [file, operation] : operations) {
+    ASSERT_EQ(operation(), kSuccess);
+    const std::string whole = ws.read(file);
+    const auto field = [&](std::size_t at) {
+      u32 value = 0;
+      for (int i = 3; i >= 0; --i) value = value << 8 | u8(whole.at(at + i));
+      return value;
+    };
+    const u32 header_end = 1 + field(1);
+    const u32 closing = u32(whole.size()) - 4 - field(5);
+    const auto part_at = [&](u32 position) {
+      if (position < header_end) return std::pair{12, 2};
+      return position < closing ? std::pair{13, 6} : std::pair{13, 2};
+    };
+
+    std::set<std::pair<int, int>> parts_hit;
+    for (const bool short_write : {false, true}) {
+      for (int at = 1;; ++at) {
+        int writes = 0;
+        std::optional<std::pair<int, int>> part;
+        {
+          const Hook fault(ws, machine::vectors::kDos, [&](machine::Registers& r) {
+            if (Function{r.ah()} != Function::write || r.cx == 0 || ++writes != at) return false;
+            machine::Registers where{.ax = machine::word(u8(Function::seek), 1), .bx = r.bx};
+            fault.pass_on(where);
+            part = part_at(u32{where.dx} << 16 | where.ax);
+            r.ax = short_write ? 0 : 29;
+            r.set_carry(!short_write);
+            return true;
+          });
+          const pack::Failure failure = operation();
+          if (!part) break;
+          parts_hit.insert(*part);
+          SCOPED_TRACE(testing::Message()
+                       << file << " write " << at << (short_write ? " short" : ""));
+          EXPECT_EQ(failure, short_write ? triple(112, 49, part->second)
+                                         : triple(29, part->first, part->second));
+        }
+        EXPECT_FALSE(ws.exists(file));
+      }
+    }
+    EXPECT_EQ(parts_hit.size(), 3U) << file;
   }
 }
 
