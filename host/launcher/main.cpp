@@ -30,6 +30,17 @@ std::string check_server(const std::string& server) {
   return check_name(server.substr(0, equals));
 }
 
+// The folder as a POSIX shell reads it back, and not as an option: only plain characters go bare.
+std::string quoted_for_a_shell(std::string folder) {
+  constexpr std::string_view kPlain =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789@%+=:,./_-";
+  if (folder.starts_with('-')) folder.insert(0, "./");
+  if (!folder.empty() && folder.find_first_not_of(kPlain) == std::string::npos) return folder;
+  std::string quoted = "'";
+  for (const char c : folder) quoted += c == '\'' ? std::string(R"('\'')") : std::string(1, c);
+  return quoted + "'";
+}
+
 // What the subcommands are given, and the status that they leave.
 struct Job {
   std::string folder;
@@ -56,7 +67,7 @@ void add_init(CLI::App& app, Job& job) {
     const std::string address = job.server.substr(equals + 1);
     launcher::init(job.folder, launcher::standard_hardware(server, address), job.name, server);
     std::cout << launcher::upper(job.name) << " is set up. Start it with: skvr-workstation run "
-              << job.folder << '\n';
+              << quoted_for_a_shell(job.folder) << '\n';
   });
 }
 

@@ -43,6 +43,30 @@ TEST(Init, MakesAWorkstationThatIsReadyToRun) {
   EXPECT_EQ(test::snapshot(folder.path()), before);
 }
 
+// A command line as a user types it in `folder`, with the built programs on PATH.
+Finished typed(const fs::path& folder, const std::string& line) {
+  const std::string programs = fs::path(test::built("skvr-workstation")).parent_path();
+  return test::Command(
+             {"/bin/sh", "-c", R"(cd "$0" && PATH="$1:$PATH" && )" + line, folder, programs})
+      .wait();
+}
+
+TEST(Init, NamesTheNextCommandSoThatItCanBePasted) {
+  const test::TempFolder folder;
+  for (const std::string typed_folder : {"'my ws'", R"("it's \$HOME")", "-- -ws", "ws"}) {
+    const Finished init = typed(
+        folder.path(), "skvr-workstation init --name WS01 --server S=127.0.0.1:1 " + typed_folder);
+    ASSERT_EQ(init, 0);
+    const std::string hint = "Start it with: ";
+    const std::size_t start = init.output.find(hint) + hint.size();
+    const std::string next = init.output.substr(start, init.output.find('\n', start) - start);
+
+    const Finished run = typed(folder.path(), next);
+    EXPECT_EQ(run, 0) << next;
+    EXPECT_THAT(run.output, HasSubstr("could not be reached")) << next;
+  }
+}
+
 TEST(Init, RefusesWhatTheAgentCouldNotUse) {
   const test::TempFolder folder;
   const std::pair<std::string, std::string> cases[] = {
