@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "control/requester.h"
 #include "launcher/environment.h"
 #include "message_files.h"
 #include "pc/machine_ini.h"
@@ -29,6 +30,17 @@ std::string dos_text(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+void check_hardware(const pc::Config& hardware, const fs::path& workstation) {
+  constexpr char kLowestLastDrive =
+      control::kLowestLetter + std::size(control::kServerDirectories) - 1;
+  if (hardware.last_drive >= kLowestLastDrive) return;
+  throw std::runtime_error(pc::machine_ini(workstation).string() + ": last_drive is " +
+                           hardware.last_drive + ", and must be " + kLowestLastDrive +
+                           " or higher: the agent attaches the server's " +
+                           std::to_string(std::size(control::kServerDirectories)) +
+                           " directories at letters from " + control::kLowestLetter + ": up");
+}
+
 pc::Config standard_hardware(const std::string& server, const std::string& address) {
   pc::Config config;
   config.drives['A'].kind = pc::DriveConfig::Kind::empty_diskette;
@@ -44,6 +56,7 @@ void init(const fs::path& workstation, const pc::Config& hardware, const std::st
         workstation.string() +
         " is a workstation already: edit its machine.ini, or name a new folder");
   }
+  check_hardware(hardware, workstation);
   pc::Config config = hardware;
   for (auto& [letter, drive] : config.drives) {
     drive.folder = workstation / std::string(1, letter);

@@ -8,6 +8,7 @@
 
 #include "control/exit_code.h"
 #include "launcher/environment.h"
+#include "launcher/init.h"
 #include "launcher/message_log.h"
 #include "pc/machine_ini.h"
 
@@ -56,6 +57,12 @@ bool keeps_us_out(Message message) {
          message == Message::netbios_table_full;
 }
 
+pc::Config read_hardware(const fs::path& workstation) {
+  pc::Config config = pc::read_machine_ini(workstation);
+  check_hardware(config, workstation);
+  return config;
+}
+
 // Two launchers on one workstation would be two computers on one disk.
 class InUse {
  public:
@@ -77,7 +84,7 @@ class Launcher {
  public:
   Launcher(const fs::path& workstation, std::ostream& out, const Become& become)
       : workstation_(workstation),
-        config_(pc::read_machine_ini(workstation)),
+        config_(read_hardware(workstation)),
         in_use_(workstation),
         out_(out),
         become_(become) {}
@@ -200,13 +207,15 @@ int run(const fs::path& workstation, std::ostream& out, const Become& become) {
 
 int exec(const fs::path& workstation, const std::string& dos_path,
          const std::vector<std::string>& arguments, std::ostream& out) {
-  const pc::Config config = pc::read_machine_ini(workstation);
+  const bool is_the_agents = is_system_program(dos_path);
+  const pc::Config config =
+      is_the_agents ? read_hardware(workstation) : pc::read_machine_ini(workstation);
   const InUse in_use(workstation);
   if (!pc::saved_environment(workstation))
     pc::save_environment(workstation, boot_environment(config));
 
   Become become = become_system_program;
-  if (!is_system_program(dos_path)) {
+  if (!is_the_agents) {
     std::string tail;
     for (const std::string& argument : arguments) tail += ' ' + argument;
     become = [tail](const std::string& path) { become_dos_program(path, tail); };

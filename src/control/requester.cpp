@@ -52,8 +52,6 @@ constexpr Client kAttach{"QXLCCCAS", "IfsAttachSrv", kAttachResults};
 constexpr Client kDetach{"QXLCCCDS", "IfsDetachSrv", kDetachResults};
 
 constexpr std::size_t kLongestName = 8;
-constexpr char kHighestLetter = 'Z';
-constexpr char kLowestLetter = 'D';
 
 std::string requester_name(const Anchor& anchor) {
   return FieldToString(anchor.config->requester_name);

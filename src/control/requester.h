@@ -12,6 +12,13 @@ constexpr std::string_view kRequestDirectory = "REQREPLY";
 constexpr std::string_view kFileServer = "FILESERV";
 constexpr std::string_view kImageA = "IMAGEA";
 constexpr std::string_view kImageB = "IMAGEB";
+// An install has all four attached at once.
+constexpr std::string_view kServerDirectories[] = {kRequestDirectory, kFileServer, kImageA,
+                                                   kImageB};
+
+// The letters at which they are attached, from the highest down. C: is never one of them.
+constexpr char kHighestLetter = 'Z';
+constexpr char kLowestLetter = 'D';
 
 // Starts the requester: kOk or kSevere.
 Pair QXLCCCSR(Anchor& anchor);

@@ -121,6 +121,29 @@ TEST(MachineIni, AMistakeIsNamedWithItsLine) {
   }
 }
 
+TEST(MachineIni, TheServersDirectoriesNeedFourLettersFromD) {
+  test::Site site;
+  site.write(R"(C:\SETUP.BAT)", "@ECHO set up\r\n");
+  site.pack("APP.PKG", {{"README.TXT", "new"}}, {R"(INSTALL.PROGRAM=C:\SETUP.BAT)"});
+  site.hardware.last_drive = 'G';
+  const std::string id = site.queue("install", {"APP.PKG", R"(C:\APP)"});
+  const Finished installed = site.run();
+  EXPECT_EQ(installed, 0);
+  EXPECT_THAT(installed.output, HasSubstr("handed over to the runner"));
+  EXPECT_FALSE(site.ended(id).header.state.failed);
+
+  site.write(R"(C:\SAY.BAT)", "@ECHO said\r\n");
+  for (const char letter : {'F', 'C', 'B'}) {
+    site.hardware.last_drive = letter;
+    const std::string complaint = std::string("last_drive is ") + letter + ", and must be G";
+    const Finished run = site.run();
+    EXPECT_EQ(run, 2);
+    EXPECT_THAT(run.output, HasSubstr(complaint));
+    EXPECT_THAT(site.exec(R"(C:\SKVR\BIN\INSAGENT.EXE)").output, HasSubstr(complaint));
+    EXPECT_EQ(site.exec(R"(C:\SAY.BAT)"), 0) << "a program of its own runs all the same";
+  }
+}
+
 TEST(Exec, RunsOneProgramAndEndsWithItsCode) {
   test::Site site;
   site.write(R"(C:\EXITWITH.COM)", test::dos_program("EXITWITH.COM"));
