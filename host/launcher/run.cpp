@@ -38,8 +38,7 @@ constexpr Meaning kMeanings[] = {
     {ExitCode::needs_remagent, "a remove request is next",                "REMAGENT"},
     {ExitCode::needs_exeagent, "an execute or restart request is next",   "EXEAGENT"},
     {ExitCode::restart,        "the workstation restarts",                kFirstAgent},
-    {ExitCode::incomplete,     "a request failed or has to wait, or the agent could not start; "
-                               "run again later",                         {}},
+    {ExitCode::incomplete,     "a request has to wait; run again later",  {}},
 };
 // clang-format on
 
@@ -55,6 +54,31 @@ bool ends_a_request(Message message) {
 bool keeps_us_out(Message message) {
   return message == Message::server_not_answering || message == Message::attach_refused ||
          message == Message::netbios_table_full;
+}
+
+// The agent stops before it looks for a request: its loader's line, its own path, the break keys
+// or the network keep it from working.
+constexpr Message kStartFailures[] = {
+    Message::no_loader_line,
+    Message::bad_loader_line,
+    Message::loader_option_missing,
+    Message::bad_adapter,
+    Message::wrong_program_directory,
+    Message::break_keys_failed,
+    Message::requester_name_in_use,
+    Message::adapter_busy,
+    Message::no_netbios,
+};
+
+// A request that ends so does not wait: running again takes up the requests behind it. The
+// unexpected error is the one of a request file that the agent could not work with.
+constexpr Message kRequestFailures[] = {
+    Message::install_failed, Message::remove_failed,    Message::execute_failed,
+    Message::restart_failed, Message::unexpected_error,
+};
+
+bool is_one_of(Message message, std::span<const Message> list) {
+  return std::ranges::find(list, message) != list.end();
 }
 
 pc::Config read_hardware(const fs::path& workstation) {
@@ -117,12 +141,14 @@ class Launcher {
   }
 
   void tell(std::string_view program, const std::vector<LoggedMessage>& news) {
-    kept_out_ = kept_out_by_refusal_ = false;
+    signs_ = {};
     for (const LoggedMessage& message : news) {
       line(program) << message.text << '\n';
       if (ends_a_request(message.number)) starts_ = restarts_by_a_program_ = 0;
-      kept_out_ |= keeps_us_out(message.number);
-      kept_out_by_refusal_ |= message.number == Message::attach_refused;
+      signs_.could_not_start |= is_one_of(message.number, kStartFailures);
+      signs_.request_failed |= is_one_of(message.number, kRequestFailures);
+      signs_.kept_out |= keeps_us_out(message.number);
+      signs_.refused |= message.number == Message::attach_refused;
     }
   }
 
@@ -165,19 +191,35 @@ class Launcher {
       if (code == ExitCode::handed_off) handing_over_ = agent;
       next_ = meaning.next;
       if (next_.empty()) status_ = int(code);
-      if (next_.empty() && kept_out_) return kept_out_by_refusal_ ? refused() : unreachable();
-      return std::string(meaning.text);
+      return next_.empty() ? last_word(code, meaning.text) : std::string(meaning.text);
     }
     return end(kCrashed, "no agent should end like that");
   }
 
-  // The server answered, but would not attach a directory for this workstation.
-  static std::string refused() {
-    return "a server directory could not be attached; see the messages above";
+  // The run is over. What to do about work that is left depends on what the agent logged.
+  std::string last_word(ExitCode code, std::string_view meaning) const {
+    const bool work_is_left = code == ExitCode::incomplete;
+    if (work_is_left && signs_.could_not_start) {
+      return "the agent could not start: mend what the messages above say, and run again";
+    }
+    if (work_is_left && signs_.request_failed) {
+      return "a request failed: `skvr-server status` says why. Any request behind it waits for "
+             "the next run";
+    }
+    if (signs_.kept_out) return signs_.refused ? refused(work_is_left) : unreachable(work_is_left);
+    return std::string(meaning);
   }
 
-  std::string unreachable() const {
-    std::string text = "the server could not be reached; is it running? machine.ini has";
+  // The server answered, but would not attach a directory for this workstation.
+  static std::string refused(bool a_request_waits) {
+    return std::string("a server directory could not be attached") +
+           (a_request_waits ? ", so a request waits" : "") + "; see the messages above";
+  }
+
+  std::string unreachable(bool a_request_waits) const {
+    std::string text = std::string("the server could not be reached") +
+                       (a_request_waits ? ", so a request waits" : "") +
+                       "; is it running? machine.ini has";
     for (const auto& [name, address] : config_.servers)
       text.append(" ").append(name).append(" at ").append(address);
     return config_.servers.empty() ? text + " no address for it" : text;
@@ -192,8 +234,13 @@ class Launcher {
   std::string base_;
   std::string_view next_;
   std::string_view handing_over_;  // the agent that waits for the runner
-  bool kept_out_ = false;
-  bool kept_out_by_refusal_ = false;
+  // What the messages of the last program's start showed.
+  struct {
+    bool could_not_start = false;
+    bool request_failed = false;
+    bool kept_out = false;
+    bool refused = false;  // kept out by a server that answered
+  } signs_;
   int starts_ = 0;
   int restarts_by_a_program_ = 0;
   std::optional<int> status_;

@@ -201,6 +201,57 @@ TEST(Run, SaysThatAServerDirectoryWasRefused) {
   const Finished run = site.run();
   EXPECT_THAT(run.output, HasSubstr("QXL0264"));
   EXPECT_THAT(run.output, Not(HasSubstr("could not be reached")));
+  EXPECT_THAT(run.output,
+              HasSubstr("exit 214: a server directory could not be attached, so a request waits"));
+}
+
+TEST(Run, GivesTheAdviceThatFitsTheEnding) {
+  const auto failing_program = [](test::Site& site) {
+    site.pack("APP.PKG", {{"README.TXT", "new"}}, {R"(INSTALL.PROGRAM=C:\MISSING.EXE)"});
+    site.queue("install", {"APP.PKG", R"(C:\APP)"});
+  };
+  const auto unreadable_request = [](test::Site& site) {
+    site.pack("APP.PKG", {{"README.TXT", "new"}});
+    const std::string id = site.queue("install", {"APP.PKG", R"(C:\APP)"});
+    fs::resize_file(site.requests() / (id + ".CLI"), 100);
+  };
+  const auto no_loader_line = [](test::Site& site) {
+    site.write(R"(C:\AUTOEXEC.BAT)", "REM the agent's line is gone\r\n");
+  };
+  const struct {
+    std::function<void(test::Site&)> set_up;
+    std::string advice;
+  } cases[] = {
+      {failing_program, "a request failed: `skvr-server status` says why"},
+      {unreadable_request, "a request failed: `skvr-server status` says why"},
+      {no_loader_line, "the agent could not start: mend what the messages above say"},
+  };
+  for (const auto& c : cases) {
+    test::Site site;
+    c.set_up(site);
+    const Finished run = site.run();
+    EXPECT_EQ(run, 214);
+    EXPECT_THAT(run.output, HasSubstr("exit 214: " + c.advice)) << "case " << &c - cases;
+    EXPECT_THAT(run.output, Not(HasSubstr("run again later"))) << "case " << &c - cases;
+  }
+}
+
+TEST(Run, SaysThatARequestWaitsForAServerThatWasLost) {
+  test::Site site;
+  const fs::path folder = site.workstation();
+  const auto lose_the_server = [&](const std::string&) {
+    std::ofstream log(folder / "C/SKVR/MESSAGE.DAT", std::ios::app);
+    for (const char* text : {"QXL0201W: The connection to the server was lost.",
+                             "QXL0209W: The server does not answer."}) {
+      log << text << "\r\n" << std::string(79, '-') << "\r\n";
+    }
+    log.close();
+    pc::be_program([](pc::Pc&) { return 214; });
+  };
+  std::ostringstream out;
+  EXPECT_EQ(launcher::run(folder, out, lose_the_server), 214);
+  EXPECT_THAT(out.str(),
+              HasSubstr("exit 214: the server could not be reached, so a request waits"));
 }
 
 // The launcher with programs that end as a script says: with an exit code, or in one of these ways.
