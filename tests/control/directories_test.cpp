@@ -2,10 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "platform/blocks/pair.h"
+#include "platform/calls/files.h"
 #include "support/workstation.h"
 
 namespace control {
 namespace {
+
+using machine::Error;
+using namespace platform::severity;
+
+auto fields(const TreeRemoval& outcome) {
+  return std::tuple(outcome.severity, outcome.stopped, outcome.error, outcome.removed);
+}
 
 class EmptyTrees : public testing::Test {
  protected:
@@ -15,32 +26,39 @@ class EmptyTrees : public testing::Test {
     }
     workstation.power_on();
   }
+  bool exists(const char* path) const { return workstation.exists(path); }
 
   test::Workstation workstation;
 };
 
 TEST_F(EmptyTrees, GoWhileAFileKeepsTheDirectoriesAboveIt) {
   workstation.write(R"(C:\APP\B\FILE)", "");
-  const TreeRemoval kept = RemoveEmptyTree(R"(C:\APP\)");
-  EXPECT_EQ(kept.severity, 16);
-  EXPECT_TRUE(kept.stopped);
-  EXPECT_TRUE(workstation.exists(R"(C:\APP\B\FILE)"));
-  EXPECT_FALSE(workstation.exists(R"(C:\APP\A)") || workstation.exists(R"(C:\APP\C)"));
+  EXPECT_EQ(fields(RemoveEmptyTree(R"(C:\APP\)")), fields({kBadRequest, true, Error::none, false}));
+  EXPECT_TRUE(exists(R"(C:\APP\B\FILE)"));
+  EXPECT_FALSE(exists(R"(C:\APP\A)") || exists(R"(C:\APP\C)"));
 
   test::fs::remove(workstation.host_path(R"(C:\APP\B\FILE)"));
-  EXPECT_TRUE(RemoveEmptyTree(R"(C:\APP)").removed);
-  EXPECT_FALSE(workstation.exists(R"(C:\APP)"));
+  EXPECT_EQ(fields(RemoveEmptyTree(R"(C:\APP)")), fields({kOk, false, Error::none, true}));
+  EXPECT_FALSE(exists(R"(C:\APP)"));
+  EXPECT_TRUE(exists(R"(C:\KEEP)"));
 
-  const TreeRemoval missing = RemoveEmptyTree(R"(C:\APP)");
-  EXPECT_EQ(missing.severity, 4);
-  EXPECT_EQ(missing.error, machine::Error::path_not_found);
-  EXPECT_FALSE(missing.stopped);
+  EXPECT_EQ(fields(RemoveEmptyTree(R"(C:\APP)")),
+            fields({kWarning, false, Error::path_not_found, false}));
+}
+
+TEST_F(EmptyTrees, ADirectoryThatStaysIsReportedAndTheRestGoes) {
+  ASSERT_EQ(platform::DosChDir(R"(C:\APP\A\DEEP)"), Error::none);
+  EXPECT_EQ(fields(RemoveEmptyTree(R"(C:\APP)")),
+            fields({kConditional, true, Error::current_directory, false}));
+  EXPECT_TRUE(exists(R"(C:\APP\A\DEEP)"));
+  EXPECT_FALSE(exists(R"(C:\APP\B)") || exists(R"(C:\APP\C)"));
 }
 
 TEST_F(EmptyTrees, AWholeDriveIsNeverSwept) {
   for (const char* path : {"", "\\", "C:", "c:\\", "C:/", ".", R"(C:\.)", R"(C:\APP\..)"}) {
-    EXPECT_FALSE(RemoveEmptyTree(path).removed);
-    ASSERT_TRUE(workstation.exists(R"(C:\KEEP)")) << path;
+    EXPECT_EQ(fields(RemoveEmptyTree(path)), fields({kBadRequest, true, Error::none, false}))
+        << path;
+    ASSERT_TRUE(exists(R"(C:\APP\B)") && exists(R"(C:\KEEP)")) << path;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "machine/dos.h"
 #include "machine/dos_memory.h"
 #include "support/workstation.h"
 
@@ -18,6 +19,11 @@ class DosTest : public testing::Test {
  protected:
   // What call() answers for a failure.
   static constexpr int error(int number) { return -number; }
+  static constexpr int error(Error number) { return -int(number); }
+  // AX for a function of interrupt 21h.
+  static constexpr u16 dos(machine::Function function, u8 subfunction = 0) {
+    return machine::function(function, subfunction);
+  }
 
   // AX, or error(AX). All the registers are left in `r`.
   int call(Registers registers) {

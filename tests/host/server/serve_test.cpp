@@ -11,6 +11,8 @@
 namespace test {
 namespace {
 
+using machine::Error;
+
 unsigned word_at(const std::string& bytes, std::size_t offset) {
   return u8(bytes.at(offset)) + 256 * u8(bytes.at(offset + 1));
 }
@@ -104,13 +106,31 @@ TEST_F(Serve, NothingLeadsOutOfAResource) {
   fs::create_symlink(folder / "SECRET", root / "FILESERV/SECRET");
   fs::create_directory_symlink("WS02", root / "REQREPLY/WS03");
 
+  // A way out is no way: ".." and a link to a directory are a missing directory on the way, and
+  // a link, a slash or a host's path in the last name are a missing file. Open, find first and
+  // delete each say so in their own word.
+  struct Statuses {
+    Error open, find, remove;
+  };
+  constexpr Statuses kNoDirectory{Error::path_not_found, Error::path_not_found,
+                                  Error::path_not_found};
+  constexpr Statuses kNoFile{Error::open_failed, Error::no_more_files, Error::file_not_found};
+  constexpr Statuses kNoDrive{Error::invalid_drive, Error::invalid_drive, Error::invalid_drive};
+  const std::pair<std::string, Statuses> cases[] = {
+      {R"(Z:..\WS02\SECRET)", kNoDirectory},
+      {R"(Z:\..\..\..\SECRET)", kNoDirectory},
+      {R"(Y:LINK\SECRET)", kNoDirectory},
+      {"Z:../WS02/SECRET", kNoFile},
+      {"Y:SECRET", kNoFile},
+      {"Y:" + (folder / "SECRET").string(), kNoFile},
+      {"SECRET", kNoDrive},
+      {"", kNoDrive},
+  };
   const Client ws = client();
-  for (const std::string& path :
-       Words{R"(Z:..\WS02\SECRET)", R"(Z:\..\..\..\SECRET)", "Z:../WS02/SECRET", R"(Y:LINK\SECRET)",
-             "Y:SECRET", "Y:" + (folder / "SECRET").string(), "SECRET", ""}) {
-    EXPECT_NE(status(ws.open(path)), 0) << path;
-    EXPECT_NE(status(ws.find(path)), 0) << path;
-    EXPECT_NE(status(ws.ask(6, message({76, path}, {}))), 0) << path;
+  for (const auto& [path, expected] : cases) {
+    EXPECT_EQ(status(ws.open(path)), u16(expected.open)) << path;
+    EXPECT_EQ(status(ws.find(path)), u16(expected.find)) << path;
+    EXPECT_EQ(status(ws.ask(6, message({76, path}, {}))), u16(expected.remove)) << path;
   }
   for (const char* resource : {"", "..", "REQREPLY/WS02", "FILESERV/LINK"})
     EXPECT_EQ(ws.attach("X", resource), 3);
