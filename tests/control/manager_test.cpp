@@ -243,6 +243,21 @@ TEST_F(Manager, TellsTheResidentProgramOfEveryRequest) {
   EXPECT_THAT(calls, ElementsAre(0x0300));
 }
 
+TEST_F(Manager, ARequesterThatCannotStartEndsTheRunBeforeAnyRequest) {
+  put("CMF00001.CLI", request(Kind::install));
+  workstation.config.dos_major = 7;  // the redirector does not know its insides
+  EXPECT_EQ(run(kInsagent), 214);
+  EXPECT_EQ(steps, "");
+  EXPECT_EQ(files(), "CMF00001.CLI");
+  EXPECT_EQ(checkpoint(), "");
+  // The requester has told why, and the main control adds nothing.
+  EXPECT_THAT(messages(), ElementsAre(241));
+  const std::vector<test::LoggedError> errors = workstation.errors();
+  ASSERT_EQ(errors.size(), 1U);
+  EXPECT_EQ(errors[0].component + ' ' + errors[0].module(), "QXLCCCSR QXLCCCSR");
+  EXPECT_THAT(errors[0].data, HasSubstr("\x14\0\0\0\x65\0IfsStartReq"s));  // (20,0) and its result
+}
+
 TEST_F(Manager, WithoutTheLoadersLineNothingIsTouched) {
   put("CMF00001.CLI", request(Kind::install));
   workstation.write(R"(C:\AUTOEXEC.BAT)", "@ECHO OFF\r\n");

@@ -157,6 +157,29 @@ TEST_F(BlockServices, StorageRunsOutAndComesBack) {
   EXPECT_TRUE(storage.storage == last);
 }
 
+TEST_F(BlockServices, AStorageBlockIsSignedByTheServiceThatFailedIt) {
+  StorageBlock storage;
+  storage.caller.fill("QXLCCPMI");
+  ASSERT_EQ(storage.allocate(32), kOk);
+  EXPECT_EQ(storage.service.whole(), "        ");
+  // Inside the block, where DOS finds no header of one.
+  std::ranges::fill(machine::memory(storage.storage, 16), std::byte{0});
+  const machine::FarPtr inside = machine::far_ptr(storage.storage.segment + 1);
+  EXPECT_EQ(storage.release(inside), Pair(16, 20));
+
+  std::string expected(StorageBlock::kSize, '\0');
+  expected.replace(0, 34,
+                   test::from_hex("34 00 00 08") + "QXLCS0MBQXLCCPMIQXLCSPM3" +
+                       test::from_hex("10 00 14 00 09 00"));
+  expected.replace(
+      38, 6, std::string(machine::as_text(machine::bytes_of(inside))) + test::from_hex("20 00"));
+  const auto errors = station.errors();
+  ASSERT_THAT(errors, SizeIs(1));
+  EXPECT_EQ(errors[0].component, "QXLCCPMI");
+  EXPECT_EQ(errors[0].code, "0004");
+  EXPECT_EQ(errors[0].data, expected);
+}
+
 TEST_F(BlockServices, AProgramLearnsItsPath) {
   ProcessBlock process;
   QXLCSPP4(process);

@@ -67,6 +67,7 @@ TEST(Configuration, EachErrorOfTheLoadersLineHasItsMessage) {
       {"QXLCMLDR.COM /S=A /R=B /A=0 /", 49},
       {"QXLCMLDR.COM /R=B /A=0", 50},
       {"QXLCMLDR.COM /S=A /A=0", 50},
+      {"QXLCMLDR.COM /S=A /R=B", 50},
       {"QXLCMLDR.COM /S=A /R=B /A=\r\n", 50},
       {"QXLCMLDR.COM /S=A /R=B /A=2", 42},
       {"QXLCMLDR.COM /S=A /R=B /A=X", 42},

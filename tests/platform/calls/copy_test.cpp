@@ -67,6 +67,13 @@ TEST_F(Copy, RefusesAndChangesNothing) {
   }
 }
 
+TEST_F(Copy, AnswersItsOwnNumbersForWhatDosHasNoneFor) {
+  // Callers put them into their records as numbers.
+  EXPECT_EQ(u16(DosCopy(std::string(68, 'A'), R"(D:\OLD\F)", kReplace)), 206);
+  EXPECT_EQ(u16(CopyWholeFile("NEW", "MISSING")), 266);
+  EXPECT_EQ(u16(DosCopy("SRC", R"(D:\OLD\F)", kReplace)), 267);
+}
+
 TEST_F(Copy, LeavesNoPartialTarget) {
   ws.write(R"(C:\BIG)", test::patterned(kSmallDrive + 1));
   EXPECT_EQ(DosCopy("BIG", "E:", kNewOnly), Error::disk_full);
