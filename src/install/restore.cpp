@@ -67,6 +67,8 @@ class EntryRestorer {
   EntryRestorer(Anchor& anchor, const Entry& entry) : anchor_(anchor), entry_(entry) {}
 
   Pair restore() const {
+    // What the restore calls reports under the name that stands in the report block.
+    anchor_.enter(kName);
     const KindArea& kind = anchor_.kind();
     const std::string_view backup = entry_.packed_file.view();
     if (entry_.type == EntryType::package && kind.local_target == LocalTarget::given) {
@@ -104,7 +106,6 @@ class EntryRestorer {
     call.text = entry_.packed_file.whole();
     call.text_width = ErrorRecord::kMediumText;
     if (call.values.pair == kNetworkError) table = kNetworkOutcomes;
-    set_component(kName);
     return react(table, call.values,
                  {.anchor = anchor_,
                   .entry = &entry_,

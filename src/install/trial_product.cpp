@@ -161,6 +161,9 @@ std::vector<Insert> inserts_of(Message message, const control::Entry& entry) {
 }  // namespace
 
 Pair QXLACPI4(const control::Entry& entry, Anchor& anchor) {
+  constexpr std::string_view kName = "QXLACPI4";
+  // The mover's messages go out under the name that stands in the report block.
+  anchor.enter(kName);
   const auto whole_target = [](const auto& field) {
     return target_in(field.whole(), sizeof field);
   };
@@ -171,7 +174,8 @@ Pair QXLACPI4(const control::Entry& entry, Anchor& anchor) {
   if (anchor.resuming && was_finished(move, entry)) return kOk;
   const Pair moved = MoveTrialProduct(move);
 
-  anchor.enter("QXLACPI4");
+  // Its error records have left the mover's name there.
+  set_component(kName);
   const Reporter reporter{.anchor = anchor,
                           .entry = &entry,
                           .inserts = [&](Message message) { return inserts_of(message, entry); },

@@ -1,6 +1,7 @@
 #include "install/stepping_agent.h"
 
 #include "install/steps.h"
+#include "platform/runtime/text.h"
 #include "server/packing/pack_folder.h"
 
 namespace test {
@@ -71,6 +72,23 @@ std::string SteppingAgent::step(Step which) {
     if (error.code == "0001") text += ' ' + error.module() + ' ' + error.action();
   }
   return text;
+}
+
+std::string SteppingAgent::component_of(platform::Message message, Step which) {
+  const std::string file = read(kMessageFile);
+  const std::size_t start = file.find("\nQXL" + platform::decimal(u16(message), 4)) + 1;
+  const std::size_t end = file.find("\nQXL", start) + 1;
+  write(kMessageFile, file.substr(0, start) + file.substr(end));
+  step(which);
+  write(kMessageFile, file);
+
+  constexpr std::string_view kNotFound = "DosGetMessage";
+  for (const LoggedError& error : errors()) {
+    if (error.component == "QXLCRPH0" && error.data.ends_with(kNotFound)) {
+      return error.data.substr(0, error.data.size() - kNotFound.size());
+    }
+  }
+  return "none";
 }
 
 fs::path SteppingAgent::backup(const std::string& name) const {

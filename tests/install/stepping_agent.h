@@ -35,6 +35,10 @@ class SteppingAgent : public RequestInHand {
   // "(20,0) 211, alert 2127/1, record QXLACPI2 QXLACCPS UNPACK".
   std::string step(Step which);
 
+  // Runs the step with `message` missing from the message file, and answers the name that the
+  // message went out under, as the message service gives it when it cannot find the text.
+  std::string component_of(platform::Message message, Step which);
+
   // Such as "APP LIB": the entries whose backups are on the server.
   std::string backups() const;
   fs::path backup(const std::string& name) const;

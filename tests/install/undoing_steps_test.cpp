@@ -97,6 +97,35 @@ TEST(RestoreAndUndo, ClearATrialDirectoryOfTheListedFilesOnly) {
   }
 }
 
+// The routines that clear or move the files of a trial post their messages under the step's name.
+TEST(RestoreAndUndo, WhatTheyCallReportsUnderTheirNames) {
+  const auto no_directory = [](Agent& agent) { agent.app().file_server_target.fill(""); };
+  const auto locked = failing(Function::remove, Error::access_denied, "APP.TXT");
+  const struct {
+    std::function<void(Agent&)> prepare;
+    Message message;
+  } cases[] = {
+      {no_directory, Message::target_drive_invalid},
+      {locked, Message::access_denied},
+  };
+  const std::pair<Agent::Step, std::string> steps[] = {
+      {QXLACPRP, "QXLACPRP"}, {QXLACPR4, "QXLACPR4"}, {QXLACPI1, "QXLACPI4"}};
+  for (const auto& c : cases) {
+    for (const auto& [step, name] : steps) {
+      SCOPED_TRACE(name);
+      Agent agent;
+      agent.install_trial();
+      if (step != QXLACPI1) {
+        agent.anchor().entries.pop_back();
+        agent.kind().target_side = TargetSide::file_server;
+      }
+      c.prepare(agent);
+      platform::set_component("QXLCCPIS");  // the processor's, as before any step
+      EXPECT_EQ(agent.component_of(c.message, step), name);
+    }
+  }
+}
+
 TEST(Restore, TellsABackupThatItDeletedItselfFromOneThatIsLost) {
   // clang-format off
   const struct {
