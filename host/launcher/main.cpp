@@ -76,9 +76,10 @@ void add_run(CLI::App& app, Job& job) {
       *app.add_subcommand("run", "Power on, and work through the server's requests");
   command.add_option("DIR", job.folder, "The workstation's folder")->required();
   command.footer(
-      "Ends with 0 when nothing is left to do or the server is out of reach, 214 when an install\n"
-      "failed or a request has to wait, 1 after a break key, and 70 when a program crashed.\n"
-      "`skvr-server status` has the verdict on each request.");
+      "Ends with 0 when nothing is left to do, or the server could not be reached at the start;\n"
+      "214 when an install failed, the agent could not start, a request became ERR, or one has to\n"
+      "wait (as when the server was lost during the run); 1 after a break key; and 70 when a\n"
+      "program crashed. `skvr-server status` has the verdict on each request.");
   command.callback([&job] { job.status = launcher::run(job.folder, std::cout); });
 }
 
