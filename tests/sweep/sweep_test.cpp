@@ -12,6 +12,9 @@ namespace {
 using test::Tree;
 
 // Where a fault may fail the request. Everywhere else it has to end as if nothing had happened.
+// A failure that is excused must still be reported, and must cost nothing (see `loss`): the work
+// is whole and only the report failed, or every precious file is in place, put back by the
+// request's own restore or recoverable from its backups on the server.
 struct Excuse {
   Fault fault;
   std::string_view victim;  // how its description begins
@@ -22,8 +25,12 @@ struct Excuse {
 constexpr Excuse kExcuses[] = {
     // The runner cannot postpone, and a program may have done half of its work.
     {Fault::lost_connection,  "EXTRUN", false},
+    // A full disk is no interruption that a later run could get over: DOS says only that a write
+    // did not fit, whether room comes back or not. So a write of any of the programs may fail the
+    // request (unpacking, backing up or restoring, the hand-off record, a program's own files),
+    // which then ends failed or failed severely. Its file lies on the server: it is never refused.
     {Fault::full_workstation, "",       false},
-    // There may be no room for the END copy, or for the state.
+    // The same on the server, where there may also be no room for the END copy, or for the state.
     {Fault::full_server,      "",       true},
 };
 // clang-format on
