@@ -11,7 +11,6 @@ using test::FileCall;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
-using testing::IsEmpty;
 namespace fs = std::filesystem;
 
 const std::string kClear(14, '\0');
@@ -46,7 +45,7 @@ TEST_F(Manager, TakesTheCheckpointsRequestAndThenTheOldestFirst) {
                                  naming("CMF00001.CLI")));
   EXPECT_EQ(files(), "CMF00001.END CMF00003.END CMF2.END CMF4.END");
   EXPECT_EQ(checkpoint(), kClear);
-  EXPECT_THAT(messages(), ElementsAre(221, 221, 221, 221));
+  EXPECT_EQ(reported(), "221 221 221 221");
 }
 
 TEST_F(Manager, AUselessCheckpointHoldsNothingUp) {
@@ -78,7 +77,7 @@ TEST_F(Manager, LeavesARequestToTheBuildThatCarriesIt) {
     EXPECT_EQ(run(c.build), c.exit_code);
     EXPECT_EQ(get("CMF00001.CLI").bytes(), waiting.bytes());
     EXPECT_EQ(checkpoint(), naming("CMF00001.CLI"));
-    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(reported(), "");
   }
 }
 
@@ -89,7 +88,7 @@ TEST_F(Manager, AFailedInstallOutweighsAHandOver) {
   EXPECT_EQ(run(kInsagent), 214);
   EXPECT_EQ(checkpoint(), naming("CMF00002.CLI"));
   EXPECT_EQ(run(kRemagent), 0);
-  EXPECT_THAT(messages(), ElementsAre(225, 226));
+  EXPECT_EQ(reported(), "225 226");
 }
 
 TEST_F(Manager, AMalformedRequestBecomesErrAndTheNextRunServesTheRest) {
@@ -154,7 +153,7 @@ TEST_F(Manager, ARequestThatIsOnlyPostponedWaitsForALaterRun) {
   script["unpack"] = {kPostponed, kOk};
   EXPECT_EQ(run(kInsagent), 214);
   EXPECT_EQ(steps, "unpack unpack programs");
-  EXPECT_THAT(messages(), ElementsAre(221));
+  EXPECT_EQ(reported(), "221");
 }
 
 TEST_F(Manager, AFaultOfTheWorkstationCostsNoRequestItsName) {
@@ -251,11 +250,8 @@ TEST_F(Manager, ARequesterThatCannotStartEndsTheRunBeforeAnyRequest) {
   EXPECT_EQ(files(), "CMF00001.CLI");
   EXPECT_EQ(checkpoint(), "");
   // The requester has told why, and the main control adds nothing.
-  EXPECT_THAT(messages(), ElementsAre(241));
-  const std::vector<test::LoggedError> errors = workstation.errors();
-  ASSERT_EQ(errors.size(), 1U);
-  EXPECT_EQ(errors[0].component + ' ' + errors[0].module(), "QXLCCCSR QXLCCCSR");
-  EXPECT_THAT(errors[0].data, HasSubstr("\x14\0\0\0\x65\0IfsStartReq"s));  // (20,0) and its result
+  EXPECT_EQ(reported(), "241, record QXLCCCSR QXLCCCSR");
+  EXPECT_THAT(records(), HasSubstr("\x14\0\0\0\x65\0IfsStartReq"s));  // (20,0) and its result
 }
 
 TEST_F(Manager, WithoutTheLoadersLineNothingIsTouched) {

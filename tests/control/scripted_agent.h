@@ -55,6 +55,8 @@ class ScriptedAgent : public testing::Test {
   std::vector<int> messages() const;
   // The dumps of all error records, one after the other.
   std::string records() const;
+  // The messages and the error records, as test::reported() gives them.
+  std::string reported() const { return test::reported(workstation); }
 
   AgentWorkstation workstation;
   Served served{workstation};

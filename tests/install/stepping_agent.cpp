@@ -62,16 +62,10 @@ void SteppingAgent::fail(machine::Function function, machine::Error error,
 std::string SteppingAgent::step(Step which) {
   clear_logs();
   anchor().header->alert = {};
-  std::string text = testing::PrintToString(which(anchor()));
+  const std::string pair = testing::PrintToString(which(anchor()));
   fault_.reset();
-
-  for (const Message message : messages()) text += ' ' + std::to_string(u16(message));
-  if (!alert().empty()) text += ", alert " + alert();
-  for (const LoggedError& error : errors()) {
-    text += ", record " + error.component;
-    if (error.code == "0001") text += ' ' + error.module() + ' ' + error.action();
-  }
-  return text;
+  const std::string said = reported();
+  return said.empty() ? pair : pair + ' ' + said;
 }
 
 std::string SteppingAgent::component_of(platform::Message message, Step which) {

@@ -25,6 +25,8 @@ void PrintTo(const Triple& triple, std::ostream* out) {
 namespace test {
 namespace {
 
+constexpr std::string_view kUsualRecord = "0001";  // the one that names a module and an action
+
 std::string unpadded(const std::string& field) {
   const std::string text = field.substr(0, field.find('\0'));
   return text.substr(0, text.find_last_not_of(' ') + 1);
@@ -82,6 +84,35 @@ std::vector<LoggedError> logged_errors(std::string_view log) {
   std::vector<LoggedError> errors;
   for (const std::string& body : record_bodies(log)) errors.push_back(parse_error(body));
   return errors;
+}
+
+std::string alert_text(const control::AlertArea& alert) {
+  if (!alert.raised) return "";
+  const std::string name =
+      unpadded(std::string(alert.name.whole().substr(0, control::kNamePartSize)));
+  return std::to_string(alert.type) + '/' + std::to_string(alert.detail) +
+         (name.empty() ? "" : ' ' + name);
+}
+
+std::string reported(const AgentWorkstation& workstation, const control::AlertArea& alert) {
+  std::string text;
+  const auto add = [&](const std::string& piece, const char* separator) {
+    text += (text.empty() ? "" : separator) + piece;
+  };
+  for (const platform::Message message : workstation.messages()) {
+    add(std::to_string(u16(message)), " ");
+  }
+  if (alert.raised) add("alert " + alert_text(alert), ", ");
+  for (const LoggedError& error : workstation.errors()) {
+    std::string record = "record " + error.component;
+    if (error.code == kUsualRecord) {
+      for (const std::string& name : {error.module(), error.action()}) {
+        if (!name.empty()) record += ' ' + name;
+      }
+    }
+    add(record, ", ");
+  }
+  return text;
 }
 
 AgentWorkstation::AgentWorkstation() {

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <vector>
 
+#include "control/request_file.h"
 #include "platform/config/configuration.h"
 #include "platform/report/messages.h"
 #include "support/workstation.h"
@@ -19,7 +20,7 @@ namespace test {
 // A record of ERROR.DAT.
 struct LoggedError {
   std::string component;                  // the module that reported
-  std::string code;                       // "0001" or "0004"
+  std::string code;                       // "0001", the usual one, or "0004"
   std::optional<platform::Triple> codes;  // when the header prints them
   std::string data;                       // what follows the component and the code
 
@@ -56,5 +57,13 @@ class AgentWorkstation : public Workstation {
   std::vector<LoggedError> errors() const { return logged_errors(read(kErrorLog)); }
   void clear_logs() const;
 };
+
+// Such as "2127/1", with the first part of the name if there is one: "2104/0 APP". Or empty.
+std::string alert_text(const control::AlertArea& alert);
+
+// All that an agent has reported since the logs were cleared, in one line: the messages, the alert
+// and each error record, by its component and, in the usual record, the module and the action:
+// "211 167, alert 2127/1 APP, record QXLACPI2 QXLACCPS UNPACK". Empty when there is nothing.
+std::string reported(const AgentWorkstation& workstation, const control::AlertArea& alert = {});
 
 }  // namespace test

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "control/fields.h"
 #include "control/requester.h"
 #include "redirector/state.h"
 
@@ -51,14 +50,6 @@ Entry& RequestInHand::add_entry(const std::string& name, std::string_view target
   anchor_->entries.emplace_back(entry);
   header_.entry_count = u16(anchor_->entries.size());
   return entry;
-}
-
-std::string RequestInHand::alert() const {
-  const AlertArea& area = header_.alert;
-  if (!area.raised) return "";
-  const std::string name = FieldToString(area.name.whole().substr(0, kNamePartSize));
-  return std::to_string(area.type) + '/' + std::to_string(area.detail) +
-         (name.empty() ? "" : ' ' + name);
 }
 
 }  // namespace test

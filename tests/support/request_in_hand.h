@@ -28,7 +28,9 @@ class RequestInHand : public AgentWorkstation {
 
   control::Anchor& anchor() { return *anchor_; }
   // Such as "2127/1", with the first part of the name if there is one: "2104/0 APP". Or empty.
-  std::string alert() const;
+  std::string alert() const { return alert_text(header_.alert); }
+  // All that has been reported, with the request's alert, as test::reported() gives it.
+  std::string reported() const { return test::reported(*this, header_.alert); }
 
   Served server;
 

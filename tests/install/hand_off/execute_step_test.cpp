@@ -62,7 +62,8 @@ TEST(ExecuteStep, EachOutcomeIsAnsweredAndReported) {
       {runner_fails(8, 8, 249, 53), "(4,4)", "210, alert 2127/0", 0},
       {runner_fails(8, 24, 260), "(20,0)", "269, alert 2123/0", 0},
       {runner_fails(8, 0, 264), "(8,0)", "264 253, alert 2076/0", 0},
-      {runner_fails(20, 0, 263), "(20,0)", "263 211, record QXLCMEXE, record QXLCCCSP", 0},
+      {runner_fails(20, 0, 263), "(20,0)",
+       "263 211, record QXLCCCSP QXLCMEXE QXLCMCSR, record QXLACPZI QXLCCCSP EXECUTE A PROC", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(&c - cases);

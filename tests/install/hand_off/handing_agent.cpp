@@ -84,14 +84,4 @@ void HandingAgent::set_variable(const std::string& name, const std::optional<std
   if (value) environment.push_back(name + '=' + *value);
 }
 
-std::string HandingAgent::reported() const {
-  std::string text;
-  for (const platform::Message message : messages()) {
-    text += (text.empty() ? "" : " ") + std::to_string(u16(message));
-  }
-  if (!alert().empty()) text += ", alert " + alert();
-  for (const LoggedError& error : errors()) text += ", record " + error.module();
-  return text;
-}
-
 }  // namespace test

@@ -41,9 +41,6 @@ class HandingAgent : public RequestInHand {
   // What the run has written into the request file.
   control::StateArea stored{};
 
-  // All that the run has reported: "253 1300, alert 2112/7 APP1, record QXLCCCSP".
-  std::string reported() const;
-
  private:
   std::vector<Settings> programs_;
 };

@@ -59,9 +59,9 @@ TEST(InstallProgram, EachOutcomeIsAnsweredAndReported) {
       {exits(1), "(8,0)", "253, alert 2104/0 APP1", R"(C:\SETUP.EXE failed with the code 0001)"},
       {exits(127), "(8,0)", "240, alert 2123/0 APP1", R"(C:\SETUP.EXE of APP1)"},
       {exits(3), "(8,0)", "260, alert 2123/0 APP1"},
-      {exits(4), "(20,0)", "237, record QXLCCCSP"},
+      {exits(4), "(20,0)", "237, record QXLCCCSP QXLCCCSP"},
       {exits(8), "(8,0)", "182, alert 2124/6 APP1"},
-      {exits(11), "(20,0)", "237, record QXLCCCSP", "number is 11."},
+      {exits(11), "(20,0)", "237, record QXLCCCSP QXLCCCSP", "number is 11."},
       {exits(53), "(4,4)", "201"},
       {exits(65), "(4,4)", "210"},
       {exits(59), "(20,4)", "167"},
@@ -76,11 +76,14 @@ TEST(InstallProgram, EachOutcomeIsAnsweredAndReported) {
       {reports(0xFF01), "exit 213", ""},
       {reports(0xFE00), "exit 213", ""},
       {runner_fails(8, 0, 209), "(8,0)", "209 253, alert 2104/0 APP1"},
-      {runner_fails(8, 0, 257), "(8,0)", "257, alert 2104/0 APP1, record QXLCMEXE"},
+      {runner_fails(8, 0, 257), "(8,0)",
+       "257, alert 2104/0 APP1, record QXLCCCSP QXLCMEXE WORKDIR"},
       {runner_fails(8, 10, 249), "(8,0)", "249, alert 2123/0 APP1", R"(C:\SETUP.EXE cannot)"},
       {runner_fails(8, 28, 249), "(8,0)", "249 248, alert 2104/0 APP1"},
       {runner_fails(8, 24, 260), "(8,0)", "260, alert 2123/0 APP1"},
-      {runner_fails(20, 0, 261), "(20,0)", "261 211, record QXLCMEXE, record QXLCCCSP", "WS01 is"},
+      {runner_fails(20, 0, 261), "(20,0)",
+       "261 211, record QXLCCCSP QXLCMEXE QXLCMCSR, record QXLCCPEI QXLCCCSP INVOKE_PROGRAM",
+       "WS01 is"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(&c - cases);
@@ -129,12 +132,18 @@ TEST(InstallProgram, WhatStandsInTheWayOfAHandOffIsReported) {
   } cases[] = {
       {{}, [&](auto& a) { fs::remove(package(a)); }, "(8,0)", "266, alert 2202/1 APP1"},
       {{}, [&](auto& a) { write_file(package(a), "a text"); }, "(8,0)", "95, alert 2202/0 APP1"},
-      {[](auto& a) { a.set_variable(kState, {}); }, {}, "(20,0)", "211, record QXLCCCSE"},
-      {[](auto& a) { a.set_variable(kPhase, "0"); }, {}, "(20,0)", "211, record QXLCCCSE"},
+      {[](auto& a) { a.set_variable(kState, {}); },
+       {},
+       "(20,0)",
+       "211, record QXLCCPEI QXLCCCSE SET_REMOTE_STATE"},
+      {[](auto& a) { a.set_variable(kPhase, "0"); },
+       {},
+       "(20,0)",
+       "211, record QXLCCPEI QXLCCCSE SET_REMOTE_STATE"},
       {[](auto& a) { fs::create_directory(a.host_path(a.kRecordFile)); },
        {},
        "(20,0)",
-       "211, record QXLCCCSP"},
+       "211, record QXLCCPEI QXLCCCSP INVOKE_PROGRAM"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(&c - cases);
