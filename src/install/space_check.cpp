@@ -1,5 +1,6 @@
-// The first step of an install: before anything is changed, every entry's drive must be a local
-// fixed one with room enough. Entries count whether they are selected or not.
+// The first step of an install: before anything is changed, the drive of every package must be a
+// local fixed one, and each drive must have room for what the entries on it need. Entries count
+// whether they are selected or not.
 #include "install/drives.h"
 #include "install/entries.h"
 #include "install/steps.h"
