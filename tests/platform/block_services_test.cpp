@@ -152,6 +152,7 @@ TEST_F(BlockServices, StorageRunsOutAndComesBack) {
   machine::FarPtr last{};
   while (storage.allocate(60'000) == kOk) last = storage.storage;
   EXPECT_EQ(storage.result, Triple(kExhausted, Error::not_enough_memory));
+  EXPECT_THAT(station.errors(), IsEmpty()) << "a caller decides what a lack of memory is worth";
   EXPECT_EQ(storage.release(last), kOk);
   EXPECT_EQ(storage.allocate(60'000), kOk);
   EXPECT_TRUE(storage.storage == last);

@@ -41,6 +41,7 @@ TEST_F(DosFiles, RefusesWhatDosRefusesAndChangesNothingThen) {
   workstation.add_drive('D');
   workstation.write(R"(C:\FULL\FILE)", "text");
   workstation.power_on();
+  constexpr u8 kNoSuchAccess = 3;  // beside read, write and both
   const struct {
     u16 ax;
     const char *name, *second;
@@ -60,7 +61,7 @@ TEST_F(DosFiles, RefusesWhatDosRefusesAndChangesNothingThen) {
       {dos(Function::remove), R"(\FULL\*.*)", "", Error::file_not_found},  // no wildcards
       {dos(Function::remove), R"(\FULL)", "", Error::access_denied},
       {dos(Function::open), R"(\FULL)", "", Error::access_denied},
-      {dos(Function::open, 3), R"(\FULL\FILE)", "", Error::invalid_access},
+      {dos(Function::open, kNoSuchAccess), R"(\FULL\FILE)", "", Error::invalid_access},
       {dos(Function::create_new), R"(\FULL\FILE)", "", Error::file_exists},
       {dos(Function::open), R"(\FULL\NUL)", "", Error::none},  // a device, in any directory
       {dos(Function::open), R"(\NO\NUL)", "", Error::path_not_found},
