@@ -18,6 +18,7 @@ using testing::HasSubstr;
 using Script = decltype(test::ScriptedAgent::script);
 const std::string kFile = "CMF00001.CLI", kEnd = "CMF00001.END", kErr = "CMF00001.ERR";
 const std::string kProgram = R"(Y:\RUN.EXE)";
+constexpr std::size_t kResultOffset = kProgramRecordOffset + offsetof(ProgramRecord, result);
 
 class Processors : public test::ScriptedAgent {
  protected:
@@ -25,17 +26,22 @@ class Processors : public test::ScriptedAgent {
     return kind == Kind::install ? kInsagent : kind == Kind::remove ? kRemagent : kExeagent;
   }
 
-  // State bytes 4 to 7, 13 and 193 of the END copy, and its alert, as in "Y-N1-- 2127/0"; or ERR.
+  // Of the END copy, what became of the backup, the restore and the discard, whether the request
+  // failed, its backup was incomplete and it failed severely, and its alert, as in "Y-N1-- 2127/0";
+  // or ERR.
   std::string verdict() const {
     if (files() != kEnd) return files() == kErr ? "ERR" : files();
-    const std::string file = test::read_file(requests / kEnd);
-    EXPECT_EQ(file[1836 + 196], 1);
+    const RequestHeader header = get(kEnd).header;
+    const StateArea& state = header.state;
+    EXPECT_TRUE(state.final_status_written);
     std::string text;
-    for (const int offset : {4, 5, 6, 7, 13, 193}) {
-      const char byte = file[1836 + offset];
+    for (const char byte :
+         {char(state.backup_taken), char(state.restored), char(state.backup_discarded),
+          char(state.failed.value), char(state.backup_incomplete.value),
+          char(state.failed_severely.value)}) {
       text += byte == 0 ? '-' : byte == 1 ? '1' : byte;
     }
-    const AlertArea alert = get(kEnd).header.alert;
+    const AlertArea& alert = header.alert;
     if (alert.raised) text += ' ' + std::to_string(alert.type) + '/' + std::to_string(alert.detail);
     return text;
   }
@@ -50,32 +56,35 @@ class Processors : public test::ScriptedAgent {
 };
 
 TEST_F(Processors, EveryRoadOfAnInstall) {
-  constexpr u8 kRequired = 0x10, kAttempted = 0x20, kNone = 0x30, kDiscard = 0x20, kKeep = 0x30;
+  constexpr BackupMode kRequired = BackupMode::required, kAttempted = BackupMode::attempted,
+                       kNone = BackupMode::none, kUnknown{0};
+  constexpr BackupDisposal kDiscard = BackupDisposal::discard,
+                           kDiscardToo = BackupDisposal::discard_too, kKeep = BackupDisposal::keep;
   // clang-format off
-  const struct { u8 mode, disposal; Script script; std::string steps, verdict; int message; } cases[] = {
-      {kRequired,  kKeep,    {},                        "space backup unpack programs",         "Y-N---", 221},
-      {kAttempted, kDiscard, {},                        "space backup unpack discard programs", "Y-Y---", 221},
-      {kNone,      kDiscard, {},                        "space unpack programs",                "N-----", 221},
-      {0,          kKeep,    {},                        "space",                                "ERR",    211},
-      {kRequired,  kKeep,    {{"space", {kFailed}}},    "space",                                "N--1--", 225},
-      {kRequired,  kKeep,    {{"space", {kSevere}}},    "space",                                "N--1-1", 225},
-      {kRequired,  kKeep,    {{"space", {kPostponed}}}, "space",                                "ERR",    211},
-      {kRequired,  kKeep,    {{"backup", {kFailed}}},   "space backup restore",                 "NYN11-", 225},
-      {kAttempted, kDiscard, {{"backup", {kFailed}}},   "space backup unpack programs",         "N-N---", 221},
-      {kRequired,  kKeep,    {{"backup", {kSevere}}},   "space backup",                         "N--1-1", 225},
-      {kRequired,  kKeep,    {{"unpack", {kFailed}}},   "space backup unpack restore",          "YYN1--", 225},
-      {kNone,      kKeep,    {{"unpack", {kFailed}}},   "space unpack",                         "N--1--", 225},
-      {kRequired,  kKeep,    {{"unpack", {kSevere}}},   "space backup unpack",                  "Y-N1-1", 225},
-      {kRequired,  kKeep,    {{"unpack", {kNotFound}}}, "space backup unpack",                  "ERR",    211},
-      {kRequired,  kKeep,    {{"unpack", {kFailed}}, {"restore", {kFailed}}}, "space backup unpack restore", "YNN1--", 225},
-      {kRequired,  kKeep,    {{"unpack", {kFailed}}, {"restore", {kSevere}}}, "space backup unpack restore", "Y-N1-1", 225},
-      {kRequired,  0x10,     {{"discard", {kSevere}}},  "space backup unpack discard",          "Y--1-1", 225},
-      {kRequired,  kDiscard, {{"discard", {kFailed}}},  "space backup unpack discard",          "ERR",    211},
-      {kRequired,  kKeep,    {{"programs", {kFailed}}}, "space backup unpack programs restore", "YYN1-- 2127/0", 225},
-      {kNone,      kKeep,    {{"programs", {kFailed}}}, "space unpack programs",                "N--1-- 2127/0", 225},
-      {kNone,      kKeep,    {{"programs", {kSevere}}}, "space unpack programs",                "N--1-1", 225},
-      {kRequired,  kDiscard, {{"backup", {kPostponed, kOk}}, {"discard", {kPostponed, kOk}},
-                              {"programs", {kPostponed, kFailed}}, {"restore", {kPostponed, kFailed}}},
+  const struct { BackupMode mode; BackupDisposal disposal; Script script; std::string steps, verdict; int message; } cases[] = {
+      {kRequired,  kKeep,       {},                        "space backup unpack programs",         "Y-N---", 221},
+      {kAttempted, kDiscardToo, {},                        "space backup unpack discard programs", "Y-Y---", 221},
+      {kNone,      kDiscardToo, {},                        "space unpack programs",                "N-----", 221},
+      {kUnknown,   kKeep,       {},                        "space",                                "ERR",    211},
+      {kRequired,  kKeep,       {{"space", {kFailed}}},    "space",                                "N--1--", 225},
+      {kRequired,  kKeep,       {{"space", {kSevere}}},    "space",                                "N--1-1", 225},
+      {kRequired,  kKeep,       {{"space", {kPostponed}}}, "space",                                "ERR",    211},
+      {kRequired,  kKeep,       {{"backup", {kFailed}}},   "space backup restore",                 "NYN11-", 225},
+      {kAttempted, kDiscardToo, {{"backup", {kFailed}}},   "space backup unpack programs",         "N-N---", 221},
+      {kRequired,  kKeep,       {{"backup", {kSevere}}},   "space backup",                         "N--1-1", 225},
+      {kRequired,  kKeep,       {{"unpack", {kFailed}}},   "space backup unpack restore",          "YYN1--", 225},
+      {kNone,      kKeep,       {{"unpack", {kFailed}}},   "space unpack",                         "N--1--", 225},
+      {kRequired,  kKeep,       {{"unpack", {kSevere}}},   "space backup unpack",                  "Y-N1-1", 225},
+      {kRequired,  kKeep,       {{"unpack", {kNotFound}}}, "space backup unpack",                  "ERR",    211},
+      {kRequired,  kKeep,       {{"unpack", {kFailed}}, {"restore", {kFailed}}}, "space backup unpack restore", "YNN1--", 225},
+      {kRequired,  kKeep,       {{"unpack", {kFailed}}, {"restore", {kSevere}}}, "space backup unpack restore", "Y-N1-1", 225},
+      {kRequired,  kDiscard,    {{"discard", {kSevere}}},  "space backup unpack discard",          "Y--1-1", 225},
+      {kRequired,  kDiscardToo, {{"discard", {kFailed}}},  "space backup unpack discard",          "ERR",    211},
+      {kRequired,  kKeep,       {{"programs", {kFailed}}}, "space backup unpack programs restore", "YYN1-- 2127/0", 225},
+      {kNone,      kKeep,       {{"programs", {kFailed}}}, "space unpack programs",                "N--1-- 2127/0", 225},
+      {kNone,      kKeep,       {{"programs", {kSevere}}}, "space unpack programs",                "N--1-1", 225},
+      {kRequired,  kDiscardToo, {{"backup", {kPostponed, kOk}}, {"discard", {kPostponed, kOk}},
+                                 {"programs", {kPostponed, kFailed}}, {"restore", {kPostponed, kFailed}}},
        "space backup backup unpack discard discard programs programs restore restore", "YNY1-- 2127/0", 225},
   };
   // clang-format on
@@ -83,8 +92,8 @@ TEST_F(Processors, EveryRoadOfAnInstall) {
     SCOPED_TRACE(&c - cases);
     start_afresh();
     server::Request install = request(Kind::install);
-    install.header.kind.backup_mode = BackupMode{c.mode};
-    install.header.kind.backup_disposal = BackupDisposal{c.disposal};
+    install.header.kind.backup_mode = c.mode;
+    install.header.kind.backup_disposal = c.disposal;
     put(kFile, install);
     script = c.script;
 
@@ -128,7 +137,7 @@ TEST_F(Processors, EveryRoadOfTheOtherThree) {
     EXPECT_THAT(messages(), ElementsAreArray(c.messages));
     EXPECT_EQ(records(), c.record);
     if (c.kind != Kind::execute) continue;
-    EXPECT_EQ(test::read_file(requests / kEnd).substr(7350, 2), "\1\2");
+    EXPECT_EQ(test::read_file(requests / kEnd).substr(kResultOffset, 2), "\1\2");
   }
 }
 
@@ -175,7 +184,7 @@ TEST_F(Processors, TheEndCopyOfACancelledRestartHoldsItsAlert) {
   EXPECT_EQ(steps, "");
   EXPECT_EQ(verdict(), "N--1-- 2079/0");
   EXPECT_THAT(messages(), ElementsAre(141, 228));
-  EXPECT_EQ(test::read_file(requests / kEnd).substr(5800, 8),
+  EXPECT_EQ(test::read_file(requests / kEnd).substr(offsetof(RequestHeader, alert), 8),
             test::from_hex("01 00 08 1F 00 00 00 00"));
 }
 

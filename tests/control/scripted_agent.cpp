@@ -104,7 +104,12 @@ server::Request ScriptedAgent::request(control::Kind kind) {
   header.kind.backup_mode = BackupMode::required;
   header.kind.backup_disposal = BackupDisposal::keep;
   header.state.backup_taken = Answer::no;
-  header.state.state = kind == Kind::install ? 5 : kind == Kind::restart ? 3 : 2;
+  switch (kind) {
+    case Kind::install: header.state.state = install_state::check_space; break;
+    case Kind::remove: header.state.state = remove_state::undo; break;
+    case Kind::execute: header.state.state = execute_state::start; break;
+    case Kind::restart: header.state.state = restart_state::check_diskettes; break;
+  }
   header.backup_mark = 1;
 
   if (kind == Kind::execute) made.program.emplace().program.fill(R"(\\SRV\PKG\run.exe)");
