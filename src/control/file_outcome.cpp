@@ -28,20 +28,21 @@ constexpr Reaction kFileOutcomes[] = {
 
 }  // namespace
 
-Pair react_to_file_call(Anchor& anchor, const Reaction& row, std::string_view path,
+Pair react_to_file_call(Anchor& anchor, const Reaction& row, Triple outcome, std::string_view path,
                         const std::function<void()>& record) {
   const auto inserts = [&](Message message) -> std::vector<Insert> {
     if (message == Message::disk_full) return {Insert::drive_of(path)};
     return {};
   };
-  return react(row, anchor.file.result, {.anchor = anchor, .inserts = inserts, .record = record});
+  return react(row, outcome, {.anchor = anchor, .inserts = inserts, .record = record});
 }
 
-Pair QXLCCPUT(Anchor& anchor, Call call, std::string_view path) {
-  return react_to_file_call(anchor, *find_reaction(kFileOutcomes, anchor.file.result), path, [&] {
+Pair QXLCCPUT(Anchor& anchor, Call call, std::string_view path, Triple outcome) {
+  const Reaction& row = *find_reaction(kFileOutcomes, outcome);
+  return react_to_file_call(anchor, row, outcome, path, [&] {
     post_error({.module = call.module,
                 .action = call.action,
-                .values = anchor.file.result,
+                .values = outcome,
                 .text = path,
                 .text_width = ErrorRecord::kLongText,
                 .text_pad = '\0',

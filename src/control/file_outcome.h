@@ -22,12 +22,13 @@ void post_block_record(const Block& block, Call call) {
 }
 
 // Reports the outcome of a call on `path`, and answers the step pair: kOk, kPostponed when the
-// server is lost, kSevereConflict (unreported) for a file in use, or else kSevere.
-Pair QXLCCPUT(Anchor& anchor, Call call, std::string_view path);
+// server is lost, kSevereConflict (unreported) for a file in use, or else kSevere. The record
+// dumps the file block, which the call has left as it was.
+Pair QXLCCPUT(Anchor& anchor, Call call, std::string_view path, Triple outcome);
 
-// Carries out a row for that outcome. "Disk full" names the drive of `path`; no other message has
-// an insert.
-Pair react_to_file_call(Anchor& anchor, const Reaction& row, std::string_view path,
+// Carries out a row for the outcome of a call on `path`. "Disk full" names the drive of `path`; no
+// other message has an insert.
+Pair react_to_file_call(Anchor& anchor, const Reaction& row, Triple outcome, std::string_view path,
                         const std::function<void()>& record);
 
 }  // namespace control

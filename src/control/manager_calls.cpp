@@ -36,7 +36,8 @@ Pair report_failure(const Block& block, Call call) {
 }  // namespace
 
 Pair judge_file_call(Anchor& anchor, Call call) {
-  return react_to_file_call(anchor, *find_reaction(kFileOutcomes, anchor.file.result),
+  const Triple outcome = anchor.file.result;
+  return react_to_file_call(anchor, *find_reaction(kFileOutcomes, outcome), outcome,
                             anchor.config->reqreply_drive,
                             [&] { post_block_record(anchor.file, call); });
 }

@@ -12,16 +12,16 @@ Pair write_alert_area(Anchor& anchor, const Judge& judge) {
 
 }  // namespace
 
-Pair judge_request_call(Anchor& anchor, Call call) {
-  return QXLCCPUT(anchor, call, anchor.request_path);
+Pair judge_request_call(Anchor& anchor, Call call, Triple outcome) {
+  return QXLCCPUT(anchor, call, anchor.request_path, outcome);
 }
 
 Pair write_piece(Anchor& anchor, u32 offset, machine::ConstBytes bytes, const Judge& judge,
                  Call move, Call write) {
   anchor.file.seek(anchor.request_handle, i32(offset));
-  if (const Pair moved = judge(anchor, move); failed(moved)) return moved;
+  if (const Pair moved = judge(anchor, move, anchor.file.result); failed(moved)) return moved;
   anchor.file.write(anchor.request_handle, bytes);
-  return judge(anchor, write);
+  return judge(anchor, write, anchor.file.result);
 }
 
 Pair write_state_area(Anchor& anchor, const Judge& judge) {

@@ -1,19 +1,19 @@
 // Writing pieces of the request in hand back into its file.
 //
 // Each piece is a move of the file pointer and a committed write; a short write counts as a full
-// disk. Every call is judged by the caller's function, and the first whose primary is not 0 ends
-// the work with that pair.
+// disk. Each call's outcome goes to the caller's judge, and the first answer whose primary is not 0
+// ends the work with that pair.
 #pragma once
 
 #include "control/file_outcome.h"
 
 namespace control {
 
-// Reports the outcome in the anchor's file block, and answers the step pair.
-using Judge = std::function<Pair(Anchor&, Call)>;
+// Reports the outcome of a call on the anchor's file block, and answers the step pair.
+using Judge = std::function<Pair(Anchor&, Call, Triple outcome)>;
 
 // The judge that asks QXLCCPUT.
-Pair judge_request_call(Anchor& anchor, Call call);
+Pair judge_request_call(Anchor& anchor, Call call, Triple outcome);
 
 constexpr Call kMoveCall{"QXLCSPF4", "MOVE RW POINTER"};
 constexpr Call kWriteCall{"QXLCSPF3", "WRITE ON FILE"};

@@ -58,15 +58,14 @@ Pair mark_and_back_up(Anchor& anchor) {
 }
 
 // clang-format off
-constexpr State kStates[] = {
-    {check_space,     QXLCCPCC,         "QXLCCPCC"},
+constexpr State<Anchor> kStates[] = {
+    // state          step              label       answers
+    {check_space,     QXLCCPCC,         "QXLCCPCC", {kOk, kFailed, kSevere}},
     {back_up,         mark_and_back_up, "QXLACPB1"},
     {install_entries, QXLACPI1,         "QXLACPI1"},
     {restore,         QXLACPRP,         "QXLACPRP"},
-    {discard_backup,  QXLACPAP,         "QXLACPAP"},
+    {discard_backup,  QXLACPAP,         "QXLACPAP", {kOk, kPostponed, kSevere}},
     {run_programs,    QXLCCPEI,         "QXLCCPEI"},
-    {final_status,    QXLCCPSS,         "QXLCCPSS"},
-    {close_out,       QXLCCPEC,         "QXLCCPEC"},
 };
 
 constexpr Transition kTransitions[] = {
@@ -104,14 +103,6 @@ constexpr Transition kTransitions[] = {
     {run_programs,    kFailed,    has_backup,      restore,         fail_programs},
     {run_programs,    kFailed,    has_no_backup,   final_status,    fail_programs},
     {run_programs,    kSevere,    always,          final_status,    fail_severely},
-
-    {final_status,    kOk,        always,          close_out},
-    {final_status,    kPostponed, always,          kPostpone},
-    {final_status,    kSevere,    always,          kAbort},
-
-    {close_out,       kOk,        always,          kFinish},
-    {close_out,       kPostponed, always,          kPostpone},
-    {close_out,       kSevere,    always,          kAbort},
 };
 
 constexpr Reaction kWhileWriting[] = {
@@ -132,13 +123,12 @@ constexpr Reaction kWriteBackOutcomes[] = {
 };
 // clang-format on
 
-Pair MapWriteResult(Anchor& anchor, Call call) {
-  const Triple outcome = anchor.file.result;
+Pair MapWriteResult(Anchor& anchor, Call call, Triple outcome) {
   const bool writing = call.module == kWriteCall.module;
   const Reaction* row = writing ? find_reaction(kWhileWriting, outcome) : nullptr;
   if (row == nullptr) row = find_reaction(kWriteBackOutcomes, outcome);
 
-  return react_to_file_call(anchor, *row, anchor.request_path, [&] {
+  return react_to_file_call(anchor, *row, outcome, anchor.request_path, [&] {
     const bool named = anchor.state().name_file_in_records;
     post_error({.module = call.module,
                 .action = call.action,
@@ -147,13 +137,6 @@ Pair MapWriteResult(Anchor& anchor, Call call) {
                 .text_pad = named ? '\0' : ' ',
                 .dump = image(anchor.file)});
   });
-}
-
-Pair WriteBackRequest(Anchor& anchor) {
-  anchor.enter(kName);
-  const Pair written = write_piece(anchor, offsetof(RequestHeader, backup_mark),
-                                   machine::bytes_of(anchor.header->backup_mark), MapWriteResult);
-  return failed(written) ? written : write_areas(anchor, MapWriteResult);
 }
 
 void PostErrorRecord(Anchor& anchor, const Surprise& surprise, std::string_view action) {
@@ -174,18 +157,7 @@ Pair begin(Anchor& anchor) {
   return kOk;
 }
 
-Pair RemapEntryNames(Anchor& anchor);
-
-constexpr Processor kInstall{.name = kName,
-                             .states = kStates,
-                             .transitions = kTransitions,
-                             .attach = Processor::Attach::in_a_known_state,
-                             .begin = begin,
-                             .remap = RemapEntryNames,
-                             .write_back = WriteBackRequest,
-                             .bad_state_action = "FSM STATE CHECK",
-                             .bad_answer_action = "FSM STATE CHECK",
-                             .record = PostErrorRecord};
+constexpr Records kRecords{"FSM STATE CHECK", "FSM STATE CHECK", PostErrorRecord};
 
 // The request or its END copy would be written over such a backup, and the install would succeed
 // with nothing to go back to.
@@ -206,11 +178,20 @@ Pair RemapEntryNames(Anchor& anchor) {
 
     if (!change_file || is_the_requests_own(anchor, backup) ||
         !entry.change_file.assign(*change_file) || !entry.packed_file.assign(backup)) {
-      return report(kInstall, anchor, {Surprise::Kind::remap, "QXLCCCHS"});
+      return report(kRecords, anchor, {Surprise::Kind::remap, "QXLCCCHS"});
     }
   }
   return kOk;
 }
+
+constexpr Processor<Anchor> kInstall{
+    .name = kName,
+    .table = {kStates, kTransitions, {final_status, close_out, "QXLCCPSS", "QXLCCPEC"}},
+    .attach = Attach::in_a_known_state,
+    .begin = begin,
+    .remap = RemapEntryNames,
+    .write_back = {.judge = MapWriteResult, .backup_mark = true, .signs_blocks = true},
+    .records = kRecords};
 
 }  // namespace
 

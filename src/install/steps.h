@@ -26,8 +26,4 @@ Pair QXLACPRP(Anchor& anchor);  // restores from the backups
 Pair QXLACPAP(Anchor& anchor);  // discards the backups; never kFailed
 Pair QXLCCPEI(Anchor& anchor);  // has the install programs run; may end the program to that end
 
-// The last two steps of every kind of request. They answer as control::QXLCCPUT does.
-Pair QXLCCPSS(Anchor& anchor);  // writes the final status and leaves the END copy
-Pair QXLCCPEC(Anchor& anchor);  // closes and deletes the request file
-
 }  // namespace install

@@ -3,7 +3,6 @@
 #include "control/fields.h"
 #include "control/processor.h"
 #include "install/hand_off/record_file.h"
-#include "install/steps.h"
 #include "requests/file_outcomes.h"
 #include "requests/steps.h"
 
@@ -19,10 +18,12 @@ constexpr u32 kResultOffset = kProgramRecordOffset + offsetof(ProgramRecord, res
 // The answer of the program's step when the request file takes no more writes.
 constexpr Pair kFileUnusable{severity::kSevere, 0xFFFF};
 
-struct Run {
+// What a run keeps to itself.
+struct ProgramRun {
+  Anchor& anchor;
   ProgramRecord program{};
   bool result_in_play = false;  // its write has begun, and no failure has been put down to it yet
-} this_run;
+};
 
 // While the result is in play, these go before the usual rows.
 constexpr Alert kFile = alert::kBadFile.naming_request();
@@ -36,25 +37,29 @@ constexpr Reaction kResultOutcomes[] = {
 };
 // clang-format on
 
-Pair judge(Anchor& anchor, Call call) {
-  const Triple outcome = anchor.file.result;
-  const Reaction* row = this_run.result_in_play ? find_reaction(kResultOutcomes, outcome) : nullptr;
-  if (row != nullptr) this_run.result_in_play = false;
-  if (row == nullptr) row = &request_file_reaction(anchor);
+Pair judge(ProgramRun& run, Call call, Triple outcome) {
+  Anchor& anchor = run.anchor;
+  const Reaction* result_row =
+      run.result_in_play ? find_reaction(kResultOutcomes, outcome) : nullptr;
+  // Only one failure is put down to the result.
+  if (result_row != nullptr) run.result_in_play = false;
+  const Reaction& row = result_row != nullptr ? *result_row : request_file_reaction(outcome);
 
-  const Pair step = react_to_file_call(anchor, *row, anchor.request_path, [&] {
+  const Pair step = react_to_file_call(anchor, row, outcome, anchor.request_path, [&] {
     LogError(kName, call.module, call.action, anchor.request_path, outcome);
   });
-  return step == kSevere && row->also != kFailRequest ? kFileUnusable : step;
+  return step == kSevere && row.also != kFailRequest ? kFileUnusable : step;
 }
 
-Pair write_back(Anchor& anchor) { return write_areas(anchor, judge); }
-
-Pair run_and_store_result(Anchor& anchor) {
-  const Pair ran = QXLACPZI(this_run.program, anchor);
-  this_run.result_in_play = true;
+Pair run_and_store_result(ProgramRun& run) {
+  Anchor& anchor = run.anchor;
+  const Pair ran = QXLACPZI(run.program, anchor);
+  run.result_in_play = true;
+  const Judge judge_result = [&](Anchor& /*anchor*/, Call call, Triple outcome) {
+    return judge(run, call, outcome);
+  };
   const Pair stored =
-      write_piece(anchor, kResultOffset, machine::bytes_of(this_run.program.result), judge,
+      write_piece(anchor, kResultOffset, machine::bytes_of(run.program.result), judge_result,
                   {"QXLACPZM", kMoveCall.action}, {kWriteCall.module, kMoveCall.action});
 
   if (stored == kOk) return ran;
@@ -66,11 +71,11 @@ Pair run_and_store_result(Anchor& anchor) {
 }
 
 // clang-format off
-constexpr State kStates[] = {
-    {start,        nullptr,              kName},
-    {run_program,  run_and_store_result, "QXLCCPZI"},
-    {final_status, install::QXLCCPSS,    "QXLACPSC"},
-    {close_out,    install::QXLCCPEC,    "QXLACPEC"},
+constexpr State<ProgramRun> kStates[] = {
+    // state      step                  label       answers
+    {start,       nullptr,              kName,      {kOk}},
+    {run_program, run_and_store_result, "QXLCCPZI", {kOk, kPostponed, kFailed, kNotFound,
+                                                     kProgramNotRun, kSevere, kFileUnusable}},
 };
 
 constexpr Transition kTransitions[] = {
@@ -84,14 +89,6 @@ constexpr Transition kTransitions[] = {
     {run_program,  kProgramNotRun, always, final_status, fail},
     {run_program,  kSevere,        always, final_status, fail_severely},
     {run_program,  kFileUnusable,  always, kAbort},
-
-    {final_status, kOk,            always, close_out},
-    {final_status, kPostponed,     always, kPostpone},
-    {final_status, kSevere,        always, kAbort},
-
-    {close_out,    kOk,            always, kFinish},
-    {close_out,    kPostponed,     always, kPostpone},
-    {close_out,    kSevere,        always, kAbort},
 };
 // clang-format on
 
@@ -100,13 +97,14 @@ bool needs_program(const Anchor& anchor) {
 }
 
 // Without the whole record there is nothing to run, and nothing to report on.
-Pair read_program_record(Anchor& anchor) {
+Pair read_program_record(ProgramRun& run) {
+  Anchor& anchor = run.anchor;
   if (!needs_program(anchor)) return kOk;
   if (anchor.file.seek(anchor.request_handle, kProgramRecordOffset) == kOk) {
-    anchor.file.read(anchor.request_handle, machine::bytes_of(this_run.program));
+    anchor.file.read(anchor.request_handle, machine::bytes_of(run.program));
   }
   const Triple outcome = anchor.file.result;
-  if (judge(anchor, kMoveCall) == kOk) return kOk;
+  if (judge(run, kMoveCall, outcome) == kOk) return kOk;
   return kSessionEnded.include(outcome) || kSessionGone.include(outcome) ? kPostponed : kSevere;
 }
 
@@ -114,35 +112,34 @@ void record(Anchor& /*anchor*/, const Surprise& surprise, std::string_view actio
   LogError(kName, surprise.module, action, " ", kSevere);
 }
 
-Pair remap(Anchor& anchor);
-
-constexpr Processor kExecute{.name = kName,
-                             .states = kStates,
-                             .transitions = kTransitions,
-                             .attach = Processor::Attach::in_any_state,
-                             .begin = read_program_record,
-                             .remap = remap,
-                             .write_back = write_back,
-                             .bad_state_action = "UNEXP FSM STATUS",
-                             .bad_answer_action = "UNEXPECTED RC",
-                             .record = record};
+constexpr Records kRecords{"UNEXP FSM STATUS", "UNEXPECTED RC", record};
 
 // The program lies on the file server.
-Pair remap(Anchor& anchor) {
+Pair remap(ProgramRun& run) {
+  Anchor& anchor = run.anchor;
   if (!needs_program(anchor)) return kOk;
-  auto& program = this_run.program.program;
+  auto& program = run.program.program;
   const auto name =
       ReplacePrefix(program.view(), FieldToString(anchor.header->file_server_path.whole()),
                     anchor.config->fileserv_drive);
   if (name && program.assign(*name)) return kOk;
-  return report(kExecute, anchor, {Surprise::Kind::remap, "QXLCCCHS"});
+  return report(kRecords, anchor, {Surprise::Kind::remap, "QXLCCCHS"});
 }
+
+constexpr Processor<ProgramRun> kExecute{
+    .name = kName,
+    .table = {kStates, kTransitions, {final_status, close_out, "QXLACPSC", "QXLACPEC"}},
+    .attach = Attach::in_any_state,
+    .begin = read_program_record,
+    .remap = remap,
+    .write_back = {.judge = judge},
+    .records = kRecords};
 
 }  // namespace
 
 Pair QXLCCPZM(Anchor& anchor) {
-  this_run = {};
-  const Pair result = run(kExecute, anchor);
+  ProgramRun program_run{anchor};
+  const Pair result = run(kExecute, program_run);
   install::release_ext_record(anchor.config->program_directory, result == kPostponed);
   return result;
 }

@@ -36,8 +36,6 @@ constexpr Reaction kOutcomes[] = {
 
 }  // namespace
 
-const Reaction& request_file_reaction(const Anchor& anchor) {
-  return *find_reaction(kOutcomes, anchor.file.result);
-}
+const Reaction& request_file_reaction(Triple outcome) { return *find_reaction(kOutcomes, outcome); }
 
 }  // namespace requests

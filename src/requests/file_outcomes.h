@@ -6,7 +6,7 @@
 
 namespace requests {
 
-// The row for the outcome in the anchor's file block.
-const control::Reaction& request_file_reaction(const control::Anchor& anchor);
+// The row for the outcome of a call on the request file.
+const control::Reaction& request_file_reaction(platform::Triple outcome);
 
 }  // namespace requests

@@ -42,7 +42,8 @@ TEST_F(Outcomes, OfAFileCall) {
                {Pair{16, 8}, {20, 0}, "211+"},   {Pair{16, 12}, {20, 0}, "211"}};
   for (const auto& c : cases) {
     agent.anchor().file.result = c.outcome;
-    EXPECT_EQ(QXLCCPUT(agent.anchor(), {"QXLCSPF3", "WRITE ON FILE"}, R"(Z:\A.CLI)"), c.step);
+    EXPECT_EQ(QXLCCPUT(agent.anchor(), {"QXLCSPF3", "WRITE ON FILE"}, R"(Z:\A.CLI)", c.outcome),
+              c.step);
     EXPECT_EQ(reports(), c.reports);
   }
 }

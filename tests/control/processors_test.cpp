@@ -1,6 +1,8 @@
-// The four state tables, the write-back, and the two steps that end every request.
+// The four state tables, the write-back, the two steps that end every request, and the check that
+// a table passes when it is compiled.
 #include <set>
 
+#include "control/processor.h"
 #include "scripted_agent.h"
 
 namespace {
@@ -308,5 +310,48 @@ TEST_F(Processors, WhereverThePowerFailsTheVerdictIsTheSame) {
     }
   }
 }
+
+// A table with a fault does not compile. These tables have one each, and say which the check finds.
+namespace faults {
+
+Pair step(Anchor& /*anchor*/) { return kOk; }
+bool never(const RequestHeader& /*header*/) { return false; }
+
+constexpr Ending kEnding{8, 9, "QXLCCPSS", "QXLCCPEC"};
+// clang-format off
+constexpr State<Anchor> kStates[] = {
+    {1, step,    "QXLTEST1", {kOk, kFailed}},
+    {2, nullptr, "QXLTEST2"},
+};
+constexpr State<Anchor> kTwice[] = {{1, step, "QXLTEST1", {kOk, kFailed}}, {1, nullptr, "QXLTEST2"}};
+constexpr State<Anchor> kAnEnding[] = {{1, step, "QXLTEST1", {kOk, kFailed}}, {8, nullptr, "QXLTEST2"}};
+
+constexpr Transition kRows[] = {
+    {1, kOk,     always, 2},
+    {1, kFailed, always, kFinish},
+    {2, kOk,     always, 8},
+};
+constexpr Transition kForNoState[] = {{1, kOk, always, 2}, {1, kFailed, always, 8}, {3, kOk, always, 8}};
+constexpr Transition kToNoState[] =  {{1, kOk, always, 2}, {1, kFailed, always, 7}, {2, kOk, always, 8}};
+constexpr Transition kForNoAnswer[] = {{1, kOk, always, 2}, {1, kFailed, always, 8}, {2, kFailed, always, 8}};
+constexpr Transition kNeverTaken[] = {{1, kOk, always, 2}, {1, kOk, never, 8}, {1, kFailed, always, 8},
+                                      {2, kOk, always, 8}};
+constexpr Transition kWithoutRow[] = {{1, kOk, always, 2}, {2, kOk, always, 8}};
+// clang-format on
+
+consteval TableFault fault(std::span<const State<Anchor>> states,
+                           std::span<const Transition> rows) {
+  return table_fault<Anchor>(states, rows, kEnding);
+}
+static_assert(fault(kStates, kRows) == TableFault::none);
+static_assert(fault(kTwice, kRows) == TableFault::state_twice);
+static_assert(fault(kAnEnding, kRows) == TableFault::state_twice);
+static_assert(fault(kStates, kForNoState) == TableFault::row_for_no_state);
+static_assert(fault(kStates, kToNoState) == TableFault::next_is_no_state);
+static_assert(fault(kStates, kForNoAnswer) == TableFault::row_for_no_answer);
+static_assert(fault(kStates, kNeverTaken) == TableFault::row_never_taken);
+static_assert(fault(kStates, kWithoutRow) == TableFault::answer_without_row);
+
+}  // namespace faults
 
 }  // namespace

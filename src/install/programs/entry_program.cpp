@@ -170,7 +170,9 @@ Pair run_entry_program(Anchor& anchor, std::size_t index, Phase& phase) {
 Pair write_state(Anchor& anchor, const Entry* entry) {
   const std::string_view named = entry != nullptr ? entry->change_file.view() : "";
   anchor.enter(kProgramStep);
-  const auto judge = [&](Anchor& judged, Call call) { return QXLCCPUT(judged, call, named); };
+  const auto judge = [&](Anchor& judged, Call call, Triple outcome) {
+    return QXLCCPUT(judged, call, named, outcome);
+  };
   return control::write_piece(anchor, offsetof(control::RequestHeader, state),
                               machine::bytes_of(anchor.state()), judge,
                               {"QXLCSPF4", "MOVE POINTER"}, {"QXLCSPF3", "WRITE STATUS"});
