@@ -44,9 +44,9 @@ constexpr Answers kStepAnswers{kOk, kPostponed, kFailed, kSevere};
 template <class Run>
 struct State {
   u16 state;
-  Pair (*step)(Run&);      // null: there is nothing to do, and nothing to write back
-  std::string_view label;  // the step's name in error records
-  Answers answers = kStepAnswers;
+  Pair (*step)(Run&);              // null: there is nothing to do, and nothing to write back
+  std::string_view label;          // the step's name in error records
+  Answers answers = kStepAnswers;  // without a step, kOk alone
 };
 
 // The first row for the state and the answer whose condition holds is taken.
@@ -132,6 +132,9 @@ consteval TableFault table_fault(std::span<const State<Run>> states,
     }
     return nullptr;
   };
+  const auto answers_of = [](const State<Run>& state) {
+    return state.step != nullptr ? state.answers : Answers{kOk};
+  };
   const auto is_ending = [&](u16 state) {
     return state == ending.final_status || state == ending.close_out || state == kFinish ||
            state == kPostpone || state == kAbort;
@@ -150,9 +153,7 @@ consteval TableFault table_fault(std::span<const State<Run>> states,
     if (own(row.next) == nullptr && !is_ending(row.next)) return TableFault::next_is_no_state;
   }
   for (const Transition& row : transitions) {
-    const State<Run>& state = *own(row.state);
-    const Answers answers = state.step != nullptr ? state.answers : Answers{kOk};
-    if (!answers.contain(row.answer)) return TableFault::row_for_no_answer;
+    if (!answers_of(*own(row.state)).contain(row.answer)) return TableFault::row_for_no_answer;
   }
   for (auto row = transitions.begin(); row != transitions.end(); ++row) {
     const auto covers = [&](const Transition& earlier) {
@@ -162,8 +163,7 @@ consteval TableFault table_fault(std::span<const State<Run>> states,
     if (std::any_of(transitions.begin(), row, covers)) return TableFault::row_never_taken;
   }
   for (const State<Run>& state : states) {
-    const Answers answers = state.step != nullptr ? state.answers : Answers{kOk};
-    for (const Pair answer : answers) {
+    for (const Pair answer : answers_of(state)) {
       const auto for_it = [&](const Transition& row) {
         return row.state == state.state && row.answer == answer;
       };
