@@ -4,6 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "install/hand_off/environment.h"
+#include "pc/shell/shell.h"
+#include "pc/shell/words.h"
+
 namespace launcher {
 namespace {
 
@@ -14,23 +18,18 @@ auto find_variable(auto& environment, std::string_view name) {
   return std::ranges::find_if(environment, [&](auto& text) { return text.starts_with(start); });
 }
 
-// Replaces each %NAME% by its value.
-std::string expanded(std::string_view text, const pc::Environment& environment) {
-  const std::size_t open = text.find('%');
-  const std::size_t close = text.find('%', open + 1);
-  if (close == std::string_view::npos) return std::string(text);
-  return std::string(text.substr(0, open)) +
-         variable(environment, text.substr(open + 1, close - open - 1)) +
-         expanded(text.substr(close + 1), environment);
+std::string assignment(std::string_view name, std::string_view value) {
+  return std::string(name) + '=' + std::string(value);
 }
 
 // An empty value removes the variable.
 void set(pc::Environment& environment, std::string_view name, std::string_view text) {
-  const std::string value = expanded(text, environment);
+  const std::string value = pc::shell::substituted(
+      text, {}, [&environment](std::string_view wanted) { return variable(environment, wanted); });
   if (const auto old = find_variable(environment, name); old != environment.end()) {
     environment.erase(old);
   }
-  if (!value.empty()) environment.push_back(upper(name) + '=' + value);
+  if (!value.empty()) environment.push_back(assignment(upper(name), value));
 }
 
 void obey(std::string_view line, pc::Environment& environment) {
@@ -59,9 +58,10 @@ fs::path child_named(const fs::path& folder, const std::string& name) {
 
 pc::Environment boot_environment(const pc::Config& config) {
   const std::string root = config.boot_drive + std::string(":\\");
-  pc::Environment environment{"COMSPEC=" + root + "COMMAND.COM", "PATH=" + root,
-                              "SKVRBASE=" + std::string(kDefaultBase), "EXTERNAL_INSTALL_STATE=0",
-                              "REMOTE_INSTALL_STATE=00"};
+  pc::Environment environment{"COMSPEC=" + root + std::string(pc::shell::kFileName), "PATH=" + root,
+                              assignment(install::kBaseVariable, kDefaultBase),
+                              assignment(install::kExternalState, install::kNothingRun),
+                              assignment(install::kRemoteState, install::kNoPhaseYet)};
   for (const std::string& line : read_lines(host_path(config, root + "AUTOEXEC.BAT"))) {
     obey(trimmed(line), environment);
   }

@@ -3,9 +3,14 @@
 #include <fstream>
 
 #include "control/requester.h"
+#include "install/hand_off/environment.h"
 #include "launcher/environment.h"
 #include "message_files.h"
 #include "pc/machine_ini.h"
+#include "platform/config/loader_line.h"
+#include "platform/config/settings_file.h"
+#include "platform/report/message_file.h"
+#include "utilities/bootrest/bootrest.h"
 
 namespace launcher {
 namespace {
@@ -26,6 +31,22 @@ std::string dos_text(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
+}
+
+std::string in(std::string_view directory, std::string_view name) {
+  return std::string(directory) + '\\' + std::string(name);
+}
+
+// Every key, with the value that the agent takes when the file has none.
+std::string settings_text(const std::string& base) {
+  static_assert(std::size(platform::kSettingKeys) == 3, "the comment counts them");
+  const platform::CUST_TBL preset = platform::preset_record(base);
+  std::vector<std::string> lines{"// The agent's settings. All three must be present."};
+  for (const auto& [name, value, second] : platform::kSettingKeys) {
+    const std::string text = value.path ? preset.*value.path : std::to_string(preset.*value.number);
+    lines.push_back(std::string(name) + " = " + text);
+  }
+  return dos_text(lines);
 }
 
 }  // namespace
@@ -64,19 +85,18 @@ void init(const fs::path& workstation, const pc::Config& hardware, const std::st
   }
 
   const std::string base(kDefaultBase);
-  fs::create_directories(host_path(config, base + "\\BIN"));
-  write_file(host_path(config, base + "\\QXL.MSG"), message_files::kMessages);
-  write_file(host_path(config, base + "\\QXLH.MSG"), message_files::kHelp);
-  write_file(host_path(config, base + "\\QORSKVR2.INI"),
-             dos_text({"// The agent's settings. All three must be present.",
-                       "MessageLogFile = " + base + "\\MESSAGE.DAT",
-                       "ErrorLogFile = " + base + "\\ERROR.DAT", "AttachTimeout = -1"}));
+  const std::string programs = in(base, install::kProgramDirectory);
+  fs::create_directories(host_path(config, programs));
+  write_file(host_path(config, in(base, platform::kMessageFileName)), message_files::kMessages);
+  write_file(host_path(config, in(base, platform::kHelpFileName)), message_files::kHelp);
+  write_file(host_path(config, in(base, platform::kSettingsFileName)), settings_text(base));
 
   // The boot-file restorer strips everything up to the marker.
   const fs::path autoexec = host_path(config, R"(C:\AUTOEXEC.BAT)");
   const std::string loader =
-      base + "\\BIN\\QXLCMLDR.COM /S=" + upper(server) + " /R=" + upper(name) + " /A=0";
-  write_file(autoexec, dos_text({"SET SKVRBASE=" + base, loader, "REM LAST_LINE"}) +
+      in(programs, platform::kLoaderName) + " /S=" + upper(server) + " /R=" + upper(name) + " /A=0";
+  const std::string set_base = "SET " + std::string(install::kBaseVariable) + '=' + base;
+  write_file(autoexec, dos_text({set_base, loader, std::string(utilities::kLastAddedLine)}) +
                            dos_text(read_lines(autoexec)));
 
   // Last, so that an init that was cut off can be repeated.

@@ -6,6 +6,7 @@
 #include "launcher/init.h"
 #include "launcher/run.h"
 #include "network/socket.h"
+#include "platform/config/loader_line.h"
 #include "redirector/names.h"
 
 namespace {
@@ -16,7 +17,7 @@ std::string check_name(const std::string& name) {
   if (redirector::check_name(name) != redirector::Result::ok) {
     return "'" + name + "' is no network name: use 1 to 8 letters, digits, #, $ or @";
   }
-  if (launcher::upper(name).find("REM") != std::string::npos) {
+  if (launcher::upper(name).find(platform::kRemark) != std::string::npos) {
     return "choose a name without REM, which would make a remark of the loader's line";
   }
   return {};

@@ -3,23 +3,23 @@
 #include <utility>
 
 #include "launcher/environment.h"
+#include "pc/pc.h"
+#include "platform/config/configuration.h"
+#include "platform/config/settings_file.h"
+#include "platform/report/message_file.h"
 
 namespace launcher {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kMessagePrefix = "QXL";
-
+// Where the agent under `base` logs: what its own reader makes of its settings, on a PC of ours.
 std::string log_path(const pc::Config& config, const std::string& base) {
-  for (const std::string& line : read_lines(host_path(config, base + "\\QORSKVR2.INI"))) {
-    const std::string setting = upper(line.substr(0, line.find("//")));
-    const std::size_t equals = setting.find('=');
-    if (equals != std::string::npos && trimmed(setting.substr(0, equals)) == "MESSAGELOGFILE") {
-      return std::string(trimmed(setting.substr(equals + 1)));
-    }
-  }
-  return base + "\\MESSAGE.DAT";
+  platform::CUST_TBL record = platform::preset_record(base);
+  pc::Pc pc(config, {});
+  pc.load(base);  // DOS serves a running program; which one does not matter to the reader
+  platform::read_settings(base + '\\' + std::string(platform::kSettingsFileName), record);
+  return record.message_log;
 }
 
 std::uintmax_t size_or_zero(const fs::path& file) {
@@ -50,9 +50,9 @@ std::vector<LoggedMessage> MessageLog::news() {
       inside = false;
     } else if (inside && !trimmed(line).empty()) {
       messages.back().text.append(" ").append(trimmed(line));
-    } else if (line.starts_with(kMessagePrefix)) {
+    } else if (line.starts_with(platform::kProduct)) {
       inside = true;
-      messages.push_back({platform::Message(std::atoi(&line[kMessagePrefix.size()])), line});
+      messages.push_back({platform::Message(std::atoi(&line[platform::kProduct.size()])), line});
     }
   }
   return messages;

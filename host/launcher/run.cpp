@@ -7,6 +7,7 @@
 #include <iomanip>
 
 #include "control/exit_code.h"
+#include "install/hand_off/environment.h"
 #include "launcher/environment.h"
 #include "launcher/init.h"
 #include "launcher/message_log.h"
@@ -119,8 +120,7 @@ class Launcher {
       if (++starts_ > kMaxStartsForOneRequest) return give_up("the request makes no progress");
       const std::string_view program = next_;
       MessageLog log(config_, base_);
-      const Outcome outcome =
-          start(workstation_, base_ + "\\BIN\\" + std::string(program) + ".EXE", become_);
+      const Outcome outcome = start(workstation_, program_path(program), become_);
       tell(program, log.news());
       const std::string meaning = judge(program, outcome);
       line(program) << "exit " << outcome.exit_code << ": " << meaning << std::endl;
@@ -132,8 +132,13 @@ class Launcher {
   void power_on() {
     const pc::Environment environment = boot_environment(config_);
     pc::save_environment(workstation_, environment);
-    base_ = upper(variable(environment, "SKVRBASE"));
+    base_ = upper(variable(environment, install::kBaseVariable));
     next_ = kFirstAgent;
+  }
+
+  std::string program_path(std::string_view program) const {
+    return base_ + '\\' + std::string(install::kProgramDirectory) + '\\' + std::string(program) +
+           ".EXE";
   }
 
   std::ostream& line(std::string_view program) {
@@ -180,7 +185,9 @@ class Launcher {
   std::string judge_runner() {
     next_ = handing_over_;
     const auto environment = pc::saved_environment(workstation_).value_or(pc::Environment{});
-    if (variable(environment, "EXTERNAL_INSTALL_STATE") != "0") return "the outcome is recorded";
+    if (variable(environment, install::kExternalState) != install::kNothingRun) {
+      return "the outcome is recorded";
+    }
     return end(int(ExitCode::incomplete), "the runner found no hand-off under " + base_);
   }
 

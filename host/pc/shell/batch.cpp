@@ -1,5 +1,4 @@
 // Finding and starting programs, and going through batch files.
-#include <cctype>
 
 #include "pc/dos/open_files.h"
 #include "pc/dos/programs.h"
@@ -107,7 +106,9 @@ void Shell::run_batch(Batch& batch) {
   const ScopedValue echo(echo_, echo_);
   while (batch.next < batch.lines.size() && !stopped_) {
     calls::check_for_break();
-    const std::string line(skip(substituted(batch.lines[batch.next++], batch)));
+    const std::string line(
+        skip(substituted(batch.lines[batch.next++], batch.arguments,
+                         [this](std::string_view name) { return std::string(variable(name)); })));
     if (line.empty() || line.starts_with(':')) continue;
     line_ = skip(line, "@");
     if (echo_ && !line.starts_with('@')) {
@@ -116,24 +117,6 @@ void Shell::run_batch(Batch& batch) {
     }
     line.size() > kLongestLine ? check(machine::Error::buffer_too_small) : execute(skip(line, "@"));
   }
-}
-
-std::string Shell::substituted(std::string_view line, const Batch& batch) const {
-  std::string result;
-  for (std::size_t mark = line.find('%'); mark < line.size(); mark = line.find('%')) {
-    result += line.substr(0, mark);
-    line.remove_prefix(mark + 1);
-    const std::size_t end = line.find('%');
-    if (!line.empty() && std::isdigit(u8(line.front()))) {
-      const std::size_t number = line.front() - '0';
-      if (number < batch.arguments.size()) result += batch.arguments[number];
-      line.remove_prefix(1);
-    } else if (end != std::string_view::npos) {
-      result += end == 0 ? "%" : variable(line.substr(0, end));
-      line.remove_prefix(end + 1);
-    }
-  }
-  return result.append(line);
 }
 
 void Shell::go_to(std::string_view text) {

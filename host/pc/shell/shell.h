@@ -39,7 +39,6 @@ class Shell {
   void start(std::string_view command, bool call);
   void start_batch(const std::string& path, std::vector<std::string> arguments, bool call);
   void run_batch(Batch& batch);
-  std::string substituted(std::string_view line, const Batch& batch) const;
   std::string locate(std::string_view name) const;
   std::string_view variable(std::string_view name) const;
 

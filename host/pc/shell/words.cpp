@@ -1,5 +1,9 @@
 #include "pc/shell/words.h"
 
+#include <cctype>
+
+#include "machine/bytes.h"
+
 namespace pc::shell {
 
 std::string_view skip(std::string_view text, std::string_view characters) {
@@ -17,6 +21,25 @@ std::vector<std::string> words_of(std::string_view text) {
   std::vector<std::string> words;
   while (!(text = skip(text, kSeparators)).empty()) words.emplace_back(take_word(text));
   return words;
+}
+
+std::string substituted(std::string_view line, std::span<const std::string> arguments,
+                        const std::function<std::string(std::string_view)>& variable) {
+  std::string result;
+  for (std::size_t mark = line.find('%'); mark < line.size(); mark = line.find('%')) {
+    result += line.substr(0, mark);
+    line.remove_prefix(mark + 1);
+    const std::size_t end = line.find('%');
+    if (!line.empty() && std::isdigit(u8(line.front()))) {
+      const std::size_t number = line.front() - '0';
+      if (number < arguments.size()) result += arguments[number];
+      line.remove_prefix(1);
+    } else if (end != std::string_view::npos) {
+      result += end == 0 ? "%" : variable(line.substr(0, end));
+      line.remove_prefix(end + 1);
+    }
+  }
+  return result.append(line);
 }
 
 Redirected split_redirections(std::string_view line) {

@@ -1,6 +1,8 @@
 // Taking a command line apart.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,11 @@ std::string_view skip(std::string_view text, std::string_view characters = kBlan
 // Takes the first word off `text`, which then begins with the character that ended the word.
 std::string_view take_word(std::string_view& text, std::string_view ends = kSeparators);
 std::vector<std::string> words_of(std::string_view text);
+
+// The line as it is carried out: %0 to %9 are the arguments, %NAME% is the variable's value and %%
+// is a percent sign.
+std::string substituted(std::string_view line, std::span<const std::string> arguments,
+                        const std::function<std::string(std::string_view)>& variable);
 
 // A command, and the files that its "<", ">" and ">>" name.
 struct Redirected {

@@ -11,12 +11,19 @@
 
 namespace install {
 
+// For the runner: the agent's base directory, whose BIN directory holds the agent's programs and
+// the hand-off record.
+constexpr std::string_view kBaseVariable = "SKVRBASE";
+constexpr std::string_view kProgramDirectory = "BIN";
+
 constexpr std::string_view kExternalState = "EXTERNAL_INSTALL_STATE";
 constexpr std::string_view kNothingRun = "0";    // the agent is to hand a program over
 constexpr std::string_view kRunnerHasRun = "5";  // the agent is to read the outcome
 
-// For the install program: which of its phases is due, as two hexadecimal digits.
+// For the install program: which of its phases is due, as two hexadecimal digits. Whoever starts
+// the agent gives it room for them.
 constexpr std::string_view kRemoteState = "REMOTE_INSTALL_STATE";
+constexpr std::string_view kNoPhaseYet = "00";
 
 // The error number under which the lack of either is reported.
 constexpr u16 kVariableAbsent = 0xFFFF;

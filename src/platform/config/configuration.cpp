@@ -25,16 +25,21 @@ Triple acquire(PathBlock& block) {
 
   // The reader's own messages come back here, and are logged where these defaults say.
   const std::string base = base_directory();
-  record = CUST_TBL{.program_directory = GetProgramDir(),
-                    .trial_name = trial_name(base),
-                    .checkpoint_path = base + "\\QORSKVR2.CCK",
-                    .message_log = base + "\\MESSAGE.DAT",
-                    .error_log = base + "\\ERROR.DAT"};
+  record = preset_record(base);
+  record->program_directory = GetProgramDir();
   block.configuration = &*record;
-  return ReadConfiguration(base + "\\QORSKVR2.INI", *record) ? kOk : kBadParameter;
+  return ReadConfiguration(base + '\\' + std::string(kSettingsFileName), *record) ? kOk
+                                                                                  : kBadParameter;
 }
 
 }  // namespace
+
+CUST_TBL preset_record(const std::string& base) {
+  return {.trial_name = trial_name(base),
+          .checkpoint_path = base + "\\QORSKVR2.CCK",
+          .message_log = base + '\\' + std::string(kMessageLogName),
+          .error_log = base + '\\' + std::string(kErrorLogName)};
+}
 
 void QXLCRPG6(PathBlock& block) {
   constexpr std::string_view kService = "QXLCRPG6";

@@ -36,6 +36,15 @@ struct CUST_TBL {
   u16 mode = 0;
 };
 
+// The agent's files in its base directory: its settings, and where its logs are unless the settings
+// say otherwise.
+constexpr std::string_view kSettingsFileName = "QORSKVR2.INI";
+constexpr std::string_view kMessageLogName = "MESSAGE.DAT";
+constexpr std::string_view kErrorLogName = "ERROR.DAT";
+
+// The record of a program under `base` before the settings are read, without its directory.
+CUST_TBL preset_record(const std::string& base);
+
 // Puts the record into `block.configuration`, whatever the pair. The first call fills it from the
 // program's place, the loader's line in AUTOEXEC.BAT and QORSKVR2.INI, reports what is wrong with
 // them, and answers kBadParameter when the loader's line is of no use; for that it writes no

@@ -49,7 +49,7 @@ LoaderResult ReadLoaderLine(LoaderLine& options) {
   LoaderResult result = LoaderResult::no_line;
   while (const std::optional<std::string> read = file->read_line(kMaxLine)) {
     const std::string line = dbcs::to_upper(*read);
-    if (dbcs::find(line, kLoaderName) == npos || dbcs::find(line, "REM") != npos) continue;
+    if (dbcs::find(line, kLoaderName) == npos || dbcs::find(line, kRemark) != npos) continue;
     result = LoaderResult::found;
     for (std::size_t slash = 0; (slash = line.find('/', slash)) != npos; ++slash) {
       result = take_option(std::string_view(line).substr(slash), options);

@@ -10,6 +10,8 @@
 namespace platform {
 
 constexpr std::string_view kLoaderName = "QXLCMLDR.COM";
+// A line that holds this anywhere, in any case, is passed over.
+constexpr std::string_view kRemark = "REM";
 
 // The options, in upper case and cut to their lengths; empty when not given.
 struct LoaderLine {

@@ -9,7 +9,6 @@ namespace {
 
 using dbcs::npos;
 
-constexpr std::string_view kProduct = "QXL";
 constexpr std::string_view kEndOfEntries = "$$$$$$$$";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kTypeLetter = 7;  // its place in the prefix, and the length of a key

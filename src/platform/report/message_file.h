@@ -14,6 +14,12 @@
 
 namespace platform {
 
+// The two files, in the base directory: the texts, and the help for those that pop up.
+constexpr std::string_view kMessageFileName = "QXL.MSG";
+constexpr std::string_view kHelpFileName = "QXLH.MSG";
+
+// What every prefix begins with, as do the names of the system's modules.
+constexpr std::string_view kProduct = "QXL";
 constexpr std::size_t kMessagePrefixSize = 9;
 constexpr std::size_t kMaxMessageSize = 2800;
 

@@ -84,7 +84,7 @@ class Service {
     block.full_path = program_directory_;
     QXLCRPG6(block);
     if (failed(block.result.pair)) {
-      error_logs_.local = base_ + "\\ERROR.DAT";
+      error_logs_.local = base_ + '\\' + std::string(kErrorLogName);
       fail({kUnmappedError, block.result.auxiliary}, "QXLCRPG6");
       return false;
     }
@@ -94,8 +94,8 @@ class Service {
     error_logs_.local = configuration.error_log;
     if (!configuration.reqreply_drive.empty()) {
       const std::string directory = configuration.reqreply_drive + "\\LOG";
-      message_logs_.remote = directory + "\\MESSAGE.DAT";
-      error_logs_.remote = directory + "\\ERROR.DAT";
+      message_logs_.remote = directory + '\\' + std::string(kMessageLogName);
+      error_logs_.remote = directory + '\\' + std::string(kErrorLogName);
       DosMkDir(directory);
     }
     return true;
@@ -209,7 +209,8 @@ class Service {
   ReportBlock& request_;
   const std::string program_directory_ = GetProgramDir();
   const std::string base_ = base_directory();
-  const MessageFiles files_{base_ + "\\QXL.MSG", base_ + "\\QXLH.MSG"};
+  const MessageFiles files_{base_ + '\\' + std::string(kMessageFileName),
+                            base_ + '\\' + std::string(kHelpFileName)};
   Logs message_logs_;
   Logs error_logs_;
 };

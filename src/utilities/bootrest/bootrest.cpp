@@ -23,7 +23,6 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 
 constexpr std::size_t kLongestLine = 126;
-constexpr std::string_view kLastAddedLine = "REM LAST_LINE";
 
 string unexpected(Error error, const string& doing) {
   return "An unexpected DOS error " + platform::decimal(error) + " occurred " + doing + "\n";

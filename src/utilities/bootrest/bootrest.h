@@ -6,7 +6,12 @@
 // only after the boot file made from it is whole, so no failure costs both.
 #pragma once
 
+#include <string_view>
+
 namespace utilities {
+
+// The last of the lines that are added to AUTOEXEC.BAT for the agent.
+constexpr std::string_view kLastAddedLine = "REM LAST_LINE";
 
 // Answers the exit code: 0, 1 after a failure, or the DOS error of deleting AUTOEXEC.USR.
 int bootrest();

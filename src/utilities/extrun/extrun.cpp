@@ -101,10 +101,10 @@ int exit_code_for(const ExtRecord& record) {
 
 int extrun() {
   _INITDBCS();
-  const auto base = platform::environment_value("SKVRBASE");
+  const auto base = platform::environment_value(install::kBaseVariable);
   if (!base) return kRunAborted;
-  const std::string path =
-      platform::join_path(platform::join_path(*base, "BIN"), install::kExtRecordName);
+  const std::string path = platform::join_path(
+      platform::join_path(*base, install::kProgramDirectory), install::kExtRecordName);
 
   ExtRecord record{};
   if (const Error error = RunnerReadRecord(path, record); failed(error)) {
