@@ -98,6 +98,8 @@ constexpr std::array<State<Run>, 2> ending_states(const Ending& ending) {
            {ending.close_out, close_out, ending.close_out_label, kEndingAnswers}}};
 }
 
+// Either step may be postponed and repeated, since until the request file is gone it holds the
+// whole verdict. A severe failure leaves the file for its ERR name.
 // clang-format off
 constexpr std::array<Transition, 6> ending_rows(const Ending& ending) {
   return {{

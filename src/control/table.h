@@ -75,7 +75,7 @@ struct Ending {
 // an ending is one of the ending's two states, kFinish, kPostpone or kAbort.
 enum class TableFault {
   none,
-  state_twice,         // two states with one number, or a state with an ending's
+  state_twice,         // two states with one number, or with an ending's
   row_for_no_state,    // a row whose state is not one of the table's own
   next_is_no_state,    // a row whose next is neither a state nor an ending
   row_for_no_answer,   // a row for an answer that its step does not give
@@ -140,6 +140,7 @@ consteval TableFault table_fault(std::span<const State<Run>> states,
            state == kPostpone || state == kAbort;
   };
 
+  if (ending.final_status == ending.close_out) return TableFault::state_twice;
   for (const State<Run>& row : states) {
     const auto same = [&](const State<Run>& other) { return other.state == row.state; };
     if (std::count_if(states.begin(), states.end(), same) > 1 || is_ending(row.state)) {

@@ -339,13 +339,14 @@ constexpr Transition kNeverTaken[] = {{1, kOk, always, 2}, {1, kOk, never, 8}, {
 constexpr Transition kWithoutRow[] = {{1, kOk, always, 2}, {2, kOk, always, 8}};
 // clang-format on
 
-consteval TableFault fault(std::span<const State<Anchor>> states,
-                           std::span<const Transition> rows) {
-  return table_fault<Anchor>(states, rows, kEnding);
+consteval TableFault fault(std::span<const State<Anchor>> states, std::span<const Transition> rows,
+                           const Ending& ending = kEnding) {
+  return table_fault<Anchor>(states, rows, ending);
 }
 static_assert(fault(kStates, kRows) == TableFault::none);
 static_assert(fault(kTwice, kRows) == TableFault::state_twice);
 static_assert(fault(kAnEnding, kRows) == TableFault::state_twice);
+static_assert(fault(kStates, kRows, {8, 8, "QXLCCPSS", "QXLCCPEC"}) == TableFault::state_twice);
 static_assert(fault(kStates, kForNoState) == TableFault::row_for_no_state);
 static_assert(fault(kStates, kToNoState) == TableFault::next_is_no_state);
 static_assert(fault(kStates, kForNoAnswer) == TableFault::row_for_no_answer);
