@@ -130,20 +130,14 @@ TEST(InstallProgram, WhatStandsInTheWayOfAHandOffIsReported) {
     std::function<void(HandingAgent&)> before, prepare;
     std::string step, reported;
   } cases[] = {
-      {{}, [&](auto& a) { fs::remove(package(a)); }, "(8,0)", "266, alert 2202/1 APP1"},
-      {{}, [&](auto& a) { write_file(package(a), "a text"); }, "(8,0)", "95, alert 2202/0 APP1"},
-      {[](auto& a) { a.set_variable(kState, {}); },
-       {},
-       "(20,0)",
-       "211, record QXLCCPEI QXLCCCSE SET_REMOTE_STATE"},
-      {[](auto& a) { a.set_variable(kPhase, "0"); },
-       {},
-       "(20,0)",
-       "211, record QXLCCPEI QXLCCCSE SET_REMOTE_STATE"},
-      {[](auto& a) { fs::create_directory(a.host_path(a.kRecordFile)); },
-       {},
-       "(20,0)",
-       "211, record QXLCCPEI QXLCCCSP INVOKE_PROGRAM"},
+      // clang-format off
+      {{}, [&](auto& a) { fs::remove(package(a)); },              "(8,0)",  "266, alert 2202/1 APP1"},
+      {{}, [&](auto& a) { write_file(package(a), "a text"); },    "(8,0)",  "95, alert 2202/0 APP1"},
+      {[](auto& a) { a.set_variable(kState, {}); }, {},           "(20,0)", "211, record QXLCCPEI QXLCCCSE SET_REMOTE_STATE"},
+      {[](auto& a) { a.set_variable(kPhase, "0"); }, {},          "(20,0)", "211, record QXLCCPEI QXLCCCSE SET_REMOTE_STATE"},
+      {[](auto& a) { fs::create_directory(a.host_path(a.kRecordFile)); }, {},
+                                                                  "(20,0)", "211, record QXLCCPEI QXLCCCSP INVOKE_PROGRAM"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(&c - cases);
