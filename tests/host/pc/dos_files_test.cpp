@@ -95,7 +95,13 @@ TEST_F(DosFiles, HandlesShareAPositionAndAnEmptyWriteCutsTheFile) {
   EXPECT_EQ(write(kFirstFree, "abcdef"), 6);
   EXPECT_EQ(call({.ax = dos(Function::force_handle), .bx = kFirstFree, .cx = 1}),
             dos(Function::force_handle));
-  EXPECT_EQ(call({.ax = dos(Function::seek, 2), .bx = kFirstFree, .cx = 0xFFFF, .dx = 0xFFFC}), 2);
+  constexpr u8 kFromEnd = 2;
+  const u32 back = u32(-4);
+  EXPECT_EQ(call({.ax = dos(Function::seek, kFromEnd),
+                  .bx = kFirstFree,
+                  .cx = u16(back >> 16),
+                  .dx = u16(back)}),
+            2);
   EXPECT_EQ(close(kFirstFree), 0);
   EXPECT_EQ(close(kFirstFree), error(Error::invalid_handle));
   EXPECT_EQ(read(1, 2), "cd");
@@ -185,7 +191,8 @@ TEST_F(DosFiles, ReportsFreeSpace) {
   call({.ax = dos(Function::free_space), .dx = kDriveC});
   EXPECT_LT(u64{r.ax} * r.cx * r.dx, u64{1} << 31);
   EXPECT_LE(r.bx, r.dx);
-  EXPECT_EQ(call({.ax = dos(Function::free_space), .dx = kNoSuchDrive}), 0xFFFF);
+  constexpr int kNoDrive = 0xFFFF;  // this function's only failure, without the carry flag
+  EXPECT_EQ(call({.ax = dos(Function::free_space), .dx = kNoSuchDrive}), kNoDrive);
 }
 
 TEST_F(DosFiles, AnEmptyDisketteDriveIsACriticalError) {
