@@ -205,6 +205,20 @@ TEST(Run, SaysThatAServerDirectoryWasRefused) {
               HasSubstr("exit 214: a server directory could not be attached, so a request waits"));
 }
 
+TEST(Run, FollowsTheLogWhereTheAgentKeepsIt) {
+  test::Site site;
+  site.pack("APP.PKG", {{"README.TXT", "new"}});
+  fs::create_directory(site.host_path(R"(C:\LOGS)"));
+  // A path that the agent refuses leaves its log where it was.
+  for (const std::string log : {R"(C:\LOGS\M.DAT)", R"(C:\MISSING\M.DAT)"}) {
+    site.write(R"(C:\SKVR\QORSKVR2.INI)",
+               "MessageLogFile = " + log +
+                   "\r\nErrorLogFile = C:\\SKVR\\ERROR.DAT\r\nAttachTimeout = -1\r\n");
+    site.queue("install", {"APP.PKG", R"(C:\APP)"});
+    EXPECT_THAT(site.run().output, HasSubstr("QXL0221")) << log;
+  }
+}
+
 TEST(Run, GivesTheAdviceThatFitsTheEnding) {
   const auto failing_program = [](test::Site& site) {
     site.pack("APP.PKG", {{"README.TXT", "new"}}, {R"(INSTALL.PROGRAM=C:\MISSING.EXE)"});
