@@ -117,7 +117,11 @@ class Launcher {
   int run() {
     power_on();
     while (!status_) {
-      if (++starts_ > kMaxStartsForOneRequest) return give_up("the request makes no progress");
+      if (++starts_ > kMaxStartsForOneRequest) {
+        return give_up(
+            "the request makes no progress. It waits, as `skvr-server status` shows: mend what "
+            "the messages above say, or withdraw it");
+      }
       const std::string_view program = next_;
       MessageLog log(config_, base_);
       const Outcome outcome = start(workstation_, program_path(program), become_);

@@ -250,6 +250,19 @@ TEST(Run, GivesTheAdviceThatFitsTheEnding) {
   }
 }
 
+TEST(Run, StopsARequestThatWaitsOverAndOver) {
+  test::Site site;
+  site.write(R"(C:\EXITWITH.COM)", test::dos_program("EXITWITH.COM"));
+  // The exit code of a lost server: the program is run again.
+  site.pack("APP.PKG", {{"README.TXT", "new"}},
+            {R"(INSTALL.PROGRAM=C:\EXITWITH.COM)", "INSTALL.PARMS=53"});
+  const std::string id = site.queue("install", {"APP.PKG", R"(C:\APP)"});
+  const Finished run = site.run();
+  EXPECT_EQ(run, 214);
+  EXPECT_THAT(run.output, HasSubstr("Stopping: the request makes no progress. It waits"));
+  EXPECT_EQ(site.stage(id), server::Stage::waiting);
+}
+
 TEST(Run, SaysThatARequestWaitsForAServerThatWasLost) {
   test::Site site;
   const fs::path folder = site.workstation();
