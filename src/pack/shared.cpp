@@ -1,7 +1,6 @@
 #include "pack/shared.h"
 
 #include "dbcs/text.h"
-#include "platform/calls/drives.h"
 #include "platform/runtime/text.h"
 
 namespace pack {
@@ -45,7 +44,7 @@ bool is_network_error(Error error) {
          error == Error::unexpected_network_error;
 }
 
-Failure check_free_space(std::string_view path) {
+platform::Result<platform::Allocation> drive_space(std::string_view path) {
   const std::size_t colon = path.rfind(':');
   const bool has_letter = colon != std::string_view::npos && colon > 0;
   const char letter = has_letter ? path[colon - 1] : platform::current_drive();
@@ -54,9 +53,15 @@ Failure check_free_space(std::string_view path) {
   if (const Error error = DosQFSInfo(platform::drive_number(letter), space); failed(error)) {
     // This call cannot tell a lost server from a wrong letter. A search can.
     const Error cause = find_file(letter + std::string(":\\*.*")).error();
-    return {is_network_error(cause) ? cause : error, Reason::check_failed};
+    return is_network_error(cause) ? cause : error;
   }
-  const u64 free = u64{space.bytes_per_sector} * space.sectors_per_unit * space.free_units;
+  return space;
+}
+
+Failure check_free_space(std::string_view path) {
+  const auto space = drive_space(path);
+  if (!space) return {space.error(), Reason::check_failed};
+  const u64 free = u64{space->bytes_per_sector} * space->sectors_per_unit * space->free_units;
   return free > kFullAt ? Failure{} : Failure{Error::disk_full, Reason::disk_full};
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "pack/failure.h"
+#include "platform/calls/drives.h"
 #include "platform/runtime/directory.h"
 
 namespace pack {
@@ -33,8 +34,10 @@ platform::Result<platform::Entry> find_file(std::string_view path);
 bool is_absent(Error error);
 bool is_network_error(Error error);
 
-// A drive that is left with hardly any room counts as full. `path` is anything on it; without a
-// drive letter it is on the current one.
+// The figures of the drive that `path` lies on; without a drive letter it is the current one. A
+// failed query answers its own error, or that of a lost server.
+platform::Result<platform::Allocation> drive_space(std::string_view path);
+// A drive that is left with hardly any room counts as full. `path` is anything on it.
 Failure check_free_space(std::string_view path);
 // Three system errors have reasons of their own, whichever step met them.
 Failure with_own_reason(Failure failure);

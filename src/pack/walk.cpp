@@ -86,8 +86,12 @@ Failure Walk::PackDirectory(const Node& node, const std::string& pattern) {
     const std::string path = directory + file->name;
     const bool unchanged = !(file->attributes & attribute::kArchive);
     if (unchanged && record_.options & PackRecord::kArchiveOnly) continue;
-    if (is_left_out(path, file->name) || names_.NameSeen(directory, *file)) continue;
-    if (auto failure = writer_.AddFileEntry(node.placement, path, *file)) return failure;
+    if (is_left_out(path, file->name)) continue;
+    // A file that is in the pack already counts as added.
+    const Failure added = names_.NameSeen(directory, *file)
+                              ? Failure{}
+                              : writer_.AddFileEntry(node.placement, path, *file);
+    if (auto failure = checked(added)) return failure;
   }
 
   // Only DOS's word that there is no such file may become a delete entry. A lost server must not.
@@ -103,7 +107,7 @@ Failure Walk::note_no_match(const Node& node, const std::string& pattern) {
       form_ == PackForm::backup || node.placement.item_options & item_option::kStampOnly;
   if (!notes_absence || HasWildcard(pattern)) return {};
   if (is_left_out(root_ + node.directory + pattern, pattern)) return {};
-  return writer_.add_delete_entry(node.placement, pattern);
+  return checked(writer_.add_delete_entry(node.placement, pattern));
 }
 
 Failure Walk::add_directory_itself(const Node& node) {
@@ -114,7 +118,17 @@ Failure Walk::add_directory_itself(const Node& node) {
     if (!search.next()) return ended_well(search) ? Failure{} : search_failure(search.error());
     last_found_ = node.directory;
   }
-  return writer_.AddDirectoryEntry(node.placement);
+  return checked(writer_.AddDirectoryEntry(node.placement));
+}
+
+// A full disk ends the walk at the entry that filled it, before the rest is read and coded. Nothing
+// is flushed for the question: what still lies in the buffer reports itself when it is written.
+Failure Walk::checked(Failure entry) const {
+  if (entry) return entry;
+  const auto space = drive_space(record_.packed_file);
+  if (!space) return {space.error(), Reason::check_failed, Detail::pack_directory};
+  if (space->free_units == 0) return {Error::disk_full, Reason::disk_full, Detail::pack_directory};
+  return {};
 }
 
 // A backup's directories need not exist yet.

@@ -34,6 +34,8 @@ class Walk {
   Failure PackDirectory(const Node& node, const std::string& pattern);
   Failure note_no_match(const Node& node, const std::string& pattern);
   Failure add_directory_itself(const Node& node);
+  // After an entry: its own failure, else that of the packed file's drive: not told, or full.
+  Failure checked(Failure entry) const;
   bool ended_well(const platform::Search& search) const;
   bool is_left_out(const std::string& path, std::string_view name) const;
 

@@ -183,6 +183,85 @@ TEST_F(Pack, AFailedWriteIsReportedForThePartOfTheFileThatItWrites) {
   }
 }
 
+// After every entry that it adds, and after a file that it holds already, the pack asks whether
+// the packed file's drive has a cluster left; at the end, whether more than 60,000 bytes are.
+TEST_F(Pack, AsksAfterEveryEntryWhetherItsDriveIsFull) {
+  put(R"(C:\SRC\BIG)", noise(100000));  // more than a buffer, so most of it is written at once
+  put(R"(C:\SRC\SMALL)", "small");
+  put(R"(C:\SRC\SUB\DEEP)", "deep");
+  put(R"(C:\SRC\GONE)", "gone");
+  ASSERT_EQ(pack_tree(kSource), kSuccess);  // the change of the backup
+  fs::remove(ws.host_path(R"(C:\SRC\GONE)"));
+  ws.add_drive('E');
+  power_on();
+  constexpr u8 kDriveE = 5;
+  const auto asks_about_e = [](const machine::Registers& r) {
+    return Function{r.ah()} == Function::free_space && machine::low(r.dx) == kDriveE;
+  };
+
+  // Each has four files, a directory entry, and a file that it holds already or a delete entry.
+  constexpr int kQuestions = 6;
+  const std::pair<std::string_view, std::function<pack::Failure()>> operations[] = {
+      {R"(E:\X.PKG)",
+       [] {
+         return pack({.packed_file = R"(E:\X.PKG)",
+                      .source_root = kSource,
+                      .options = PackRecord::kCompress,
+                      .pack_list = pack_item(1, "*.*") + pack_item(0, "SMALL")});
+       }},
+      {R"(E:\X.BAK)", [] { return back_up(kPacked, R"(E:\X.BAK)", kSource); }},
+  };
+  for (const auto& [file, operation] : operations) {
+    // The drive is not ready, or is gone: (21,14) and (15,23).
+    for (const bool gone : {false, true}) {
+      for (int at = 1;; ++at) {
+        int questions = 0;
+        const Hook fault(ws, machine::vectors::kDos, [&](machine::Registers& r) {
+          if (!asks_about_e(r) || ++questions != at) return false;
+          r.ax = gone ? 0xFFFF : u16(machine::Error::not_ready);
+          r.set_carry(!gone);
+          return true;
+        });
+        const pack::Failure failure = operation();
+        SCOPED_TRACE(testing::Message() << file << " question " << at << (gone ? " gone" : ""));
+        if (questions < at) {
+          EXPECT_EQ(failure, kSuccess);
+          EXPECT_EQ(questions, kQuestions);
+          break;
+        }
+        const u16 detail = at < kQuestions ? 8 : 6;
+        EXPECT_EQ(failure, gone ? triple(15, 23, detail) : triple(21, 14, detail));
+        EXPECT_FALSE(ws.exists(file));
+      }
+    }
+
+    // A disk that the bytes written so far fill exactly: no write fails, and the question after
+    // that entry ends the pack.
+    std::vector<u64> sizes;  // of the packed file, at each question
+    {
+      const Hook watch(ws, machine::vectors::kDos, [&](machine::Registers& r) {
+        if (asks_about_e(r)) sizes.push_back(fs::file_size(ws.host_path(file)));
+        return false;
+      });
+      ASSERT_EQ(operation(), kSuccess);
+    }
+    const auto filled = std::ranges::find_if(sizes, [](u64 size) { return size > 0; });
+    ASSERT_LT(filled - sizes.begin(), kQuestions - 1) << file;
+    ws.add_drive('E').size = *filled;
+    power_on();
+    int questions = 0;
+    {
+      const Hook count(ws, machine::vectors::kDos,
+                       [&](machine::Registers& r) { return questions += asks_about_e(r), false; });
+      EXPECT_EQ(operation(), triple(112, 49, 8)) << file;
+    }
+    EXPECT_EQ(questions, filled - sizes.begin() + 1) << file;
+    EXPECT_FALSE(ws.exists(file));
+    ws.add_drive('E');
+    power_on();
+  }
+}
+
 TEST_F(Pack, ABackupPutsBackWhatAChangeReplacedAddedAndDeleted) {
   put(R"(D:\APP\SUB\REPLACED)", "old", 0x23);
   put(R"(D:\APP\DELETED)", "dear");
