@@ -18,11 +18,9 @@ class Outcomes : public testing::Test {
  protected:
   Outcomes() { agent.begin(Kind::install); }
 
-  // The messages since the last call, and a "+" for each error record.
+  // What has been reported since the last call.
   std::string reports() {
-    std::string text;
-    for (const Message message : agent.messages()) text += std::to_string(u16(message));
-    text.append(agent.errors().size(), '+');
+    std::string text = agent.reported();
     agent.clear_logs();
     return text;
   }
@@ -35,11 +33,20 @@ TEST_F(Outcomes, OfAFileCall) {
     Triple outcome;
     Pair step;
     std::string reports;
-  } cases[] = {{Pair{4, 4}, {0, 0}, ""},         {Pair{8, 8}, {20, 0}, "211"},
-               {Pair{8, 12}, {20, 0}, "211+"},   {Pair{8, 20}, {20, 0}, "183+"},
-               {Pair{8, 28}, {20, 28}, ""},      {{{8, 48}, 53}, {4, 4}, "201"},
-               {{{8, 48}, 59}, {20, 0}, "167+"}, {{{8, 48}, 64}, {20, 0}, "211+"},
-               {Pair{16, 8}, {20, 0}, "211+"},   {Pair{16, 12}, {20, 0}, "211"}};
+  } cases[] = {
+      // clang-format off
+      {Pair{4, 4},     {0, 0},   ""},
+      {Pair{8, 8},     {20, 0},  "211"},
+      {Pair{8, 12},    {20, 0},  "211, record QXLCSPF3 WRITE ON FILE"},
+      {Pair{8, 20},    {20, 0},  "183, record QXLCSPF3 WRITE ON FILE"},
+      {Pair{8, 28},    {20, 28}, ""},
+      {{{8, 48}, 53},  {4, 4},   "201"},
+      {{{8, 48}, 59},  {20, 0},  "167, record QXLCSPF3 WRITE ON FILE"},
+      {{{8, 48}, 64},  {20, 0},  "211, record QXLCSPF3 WRITE ON FILE"},
+      {Pair{16, 8},    {20, 0},  "211, record QXLCSPF3 WRITE ON FILE"},
+      {Pair{16, 12},   {20, 0},  "211"},
+      // clang-format on
+  };
   for (const auto& c : cases) {
     agent.anchor().file.result = c.outcome;
     EXPECT_EQ(QXLCCPUT(agent.anchor(), {"QXLCSPF3", "WRITE ON FILE"}, R"(Z:\A.CLI)", c.outcome),
@@ -53,8 +60,16 @@ TEST_F(Outcomes, OfAnEnumeration) {
     u16 error, reason;
     Pair pair;
     std::string reports;
-  } cases[] = {{21, 12, {8, 12}, "342"}, {53, 11, {8, 48}, "201"}, {2, 31, {8, 0}, "266"},
-               {5, 19, {12, 0}, "184"},  {0, 17, {20, 0}, "211+"}, {0, 36, {20, 0}, "211+"}};
+  } cases[] = {
+      // clang-format off
+      {21, 12, {8, 12}, "342"},
+      {53, 11, {8, 48}, "201"},
+      {2,  31, {8, 0},  "266"},
+      {5,  19, {12, 0}, "184"},
+      {0,  17, {20, 0}, "211, record QXLACCUY QXLACCDF Query2"},
+      {0,  36, {20, 0}, "211, record QXLACCUY QXLACCDF Query2"},
+      // clang-format on
+  };
   for (const auto& c : cases) {
     EXPECT_EQ(MapQuery2Result({Error{c.error}, pack::Reason{c.reason}}, "Z:A", "QXLACCDF"), c.pair);
     EXPECT_EQ(reports(), c.reports);
@@ -96,7 +111,7 @@ TEST_F(Outcomes, OfAttaching) {
   EXPECT_EQ(reports(), "");
 
   EXPECT_EQ(QXLCCCAS(anchor, "NOSUCH"), kSevere);
-  EXPECT_EQ(reports(), "241+");
+  EXPECT_EQ(reports(), "241, record QXLCCCAS QXLCCCAS");
 
   while (QXLCCCAS(anchor, kImageB) == kOk) continue;
   EXPECT_EQ(anchor.config->imageb_drive, "D:");
@@ -117,7 +132,7 @@ TEST_F(Outcomes, OfTheRedirectorsRefusals) {
                    {Code::call_rejected, kFailed, "209"},
                    {Code::session_table_full, kFailed, "265"},
                    {Code::name_table_full, kFailed, "265"},
-                   {Code::resources_exhausted, kSevere, "241+"}};
+                   {Code::resources_exhausted, kSevere, "241, record QXLCCCAS QXLCCCAS"}};
   for (const auto& c : attaching) {
     // The messages that follow go to the server's log, and get there.
     bool refused = false;
@@ -136,7 +151,7 @@ TEST_F(Outcomes, OfTheRedirectorsRefusals) {
   EXPECT_EQ(reports(), "264");
   EXPECT_EQ(anchor.config->imagea_drive + anchor.config->imageb_drive, "");
   EXPECT_EQ(QXLCCCDS(anchor, "1:", kImageA), kSevere);
-  EXPECT_EQ(reports(), "241+");
+  EXPECT_EQ(reports(), "241, record QXLCCCDS QXLCCCDS");
 
   const struct {
     std::optional<Code> code;  // answered to ADD NAME; none from a NETBIOS that is deaf
@@ -145,7 +160,7 @@ TEST_F(Outcomes, OfTheRedirectorsRefusals) {
                   {Code::no_resources, "262"},
                   {std::nullopt, "263"},
                   {Code::name_conflict, "261"},
-                  {Code::invalid_adapter, "241+"}};
+                  {Code::invalid_adapter, "241, record QXLCCCSR QXLCCCSR"}};
   // With no drive of the server, nothing is logged there.
   EXPECT_EQ(QXLCCCDS(anchor, anchor.config->fileserv_drive, kFileServer), kOk);
   EXPECT_EQ(QXLCCCDS(anchor, anchor.config->reqreply_drive, kRequestDirectory), kOk);

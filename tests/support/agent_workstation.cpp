@@ -104,11 +104,11 @@ std::string reported(const AgentWorkstation& workstation, const control::AlertAr
   }
   if (alert.raised) add("alert " + alert_text(alert), ", ");
   for (const LoggedError& error : workstation.errors()) {
-    std::string record = "record " + error.component;
-    if (error.code == kUsualRecord) {
-      for (const std::string& name : {error.module(), error.action()}) {
-        if (!name.empty()) record += ' ' + name;
-      }
+    const bool usual = error.code == kUsualRecord;
+    std::string record = "record";
+    for (const std::string& name :
+         {error.component, usual ? error.module() : "", usual ? error.action() : ""}) {
+      if (!name.empty()) record += ' ' + name;
     }
     add(record, ", ");
   }
