@@ -49,7 +49,7 @@ constexpr int kMaxStartsForOneRequest = 64;
 constexpr int kMaxRestartsByAProgram = 3;
 
 bool ends_a_request(Message message) {
-  return message >= Message::install_succeeded && message <= Message::restart_failed;
+  return platform::role_of(message) == platform::Role::ends_request;
 }
 
 bool keeps_us_out(Message message) {

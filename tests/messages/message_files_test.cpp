@@ -13,7 +13,9 @@
 namespace {
 
 using platform::Message;
+using platform::Role;
 using testing::Each;
+using testing::ElementsAre;
 using testing::Le;
 using testing::Not;
 using testing::SizeIs;
@@ -54,29 +56,21 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-struct Declared {
-  Message number;
-  std::string name;
-  std::ptrdiff_t inserts;
-  bool pops_up;
-};
-
-// The enumerators, with what their comments say.
-std::vector<Declared> declared_messages() {
+// The numbers of the enumerators of Message.
+std::vector<Message> enumerators() {
   std::ifstream header(SKVR_SOURCE_DIR "/src/platform/report/messages.h");
-  std::vector<Declared> declared;
+  std::vector<Message> numbers;
   for (std::string line; std::getline(header, line);) {
     std::istringstream row(line);
-    std::string name, equals, comment;
+    std::string name, equals;
     u16 number = 0;
-    if (!(row >> name >> equals >> number) || equals != "=") continue;
-    std::getline(row, comment);
-    // The comma after the number stands for the first insert, should the comment list any.
-    const bool has_inserts = comment != "," && !comment.ends_with("// pops up");
-    declared.push_back({Message(number), name, has_inserts ? std::ranges::count(comment, ',') : 0,
-                        comment.ends_with("pops up")});
+    if (row >> name >> equals >> number && equals == "=") numbers.push_back(Message(number));
   }
-  return declared;
+  return numbers;
+}
+
+std::ptrdiff_t count_of(std::string_view inserts) {
+  return inserts.empty() ? 0 : std::ranges::count(inserts, ',') + 1;
 }
 
 class MessageFiles : public testing::Test {
@@ -85,33 +79,60 @@ class MessageFiles : public testing::Test {
   const std::map<Message, Entry> help_ = entries_of(message_files::kHelp);
 };
 
-TEST_F(MessageFiles, EveryMessageHasItsTextAndInsertsAndEveryPopUpItsHelp) {
-  const std::vector<Declared> declared = declared_messages();
-  EXPECT_EQ(declared.size(), texts_.size());
-  for (const Declared& message : declared) {
-    SCOPED_TRACE(message.name);
-    ASSERT_TRUE(texts_.contains(message.number));
-    const Entry& entry = texts_.at(message.number);
-    EXPECT_EQ(std::ranges::count(entry.text, '%'), message.inserts);
-    EXPECT_EQ(help_.contains(message.number), message.pops_up);
-    if (message.pops_up) {
-      EXPECT_NE(entry.type, 'I') << "the window takes its title from the prefix";
+TEST_F(MessageFiles, EveryMessageHasItsRowItsTextAndItsMarksAndEveryPopUpItsHelp) {
+  for (const Message number : enumerators()) {
+    EXPECT_TRUE(platform::role_of(number)) << int(number) << " has no row";
+  }
+  EXPECT_EQ(std::size(platform::kMessages), texts_.size());
+  for (const auto& [number, role, inserts] : platform::kMessages) {
+    SCOPED_TRACE(int(number));
+    ASSERT_TRUE(texts_.contains(number));
+    const Entry& entry = texts_.at(number);
+    const bool pops_up = role == Role::pops_up || role == Role::pops_up_once;
+    if (entry.type == 'I') {
+      EXPECT_TRUE(role == Role::piece || role == Role::format) << "it is given without its number";
     }
+    if (pops_up) {
+      EXPECT_NE(entry.type, 'I') << "a window takes its title from the prefix";
+    }
+    if (role != Role::format) {
+      EXPECT_EQ(std::ranges::count(entry.text, '%'), count_of(inserts)) << "marks and inserts";
+    }
+    EXPECT_EQ(help_.contains(number), pops_up);
   }
 }
 
-TEST_F(MessageFiles, WithoutItsInsertsATextIsStillLoggedWholeUnderItsNumber) {
+TEST_F(MessageFiles, WithTheInsertsOfItsRowATextIsLoggedWholeUnderItsNumber) {
   test::AgentWorkstation workstation;
   workstation.start();
   std::vector<Message> posted;
-  for (const auto& [number, entry] : texts_) {
-    if (entry.type == 'I') continue;
-    EXPECT_EQ(platform::post(number), platform::kOk);
+  for (const auto& [number, role, inserts] : platform::kMessages) {
+    if (role == Role::piece || role == Role::format) continue;
+    std::vector<platform::Insert> given;
+    while (std::ssize(given) < count_of(inserts)) given.push_back(platform::Insert::word("X"));
+    EXPECT_EQ(platform::post(number, given), platform::kOk);
     posted.push_back(number);
   }
   EXPECT_EQ(workstation.messages(), posted);
   const std::string log = workstation.read(workstation.kMessageLog);
   EXPECT_THAT(log, Not(testing::ContainsRegex("%|[^\r]\n")));
+}
+
+// Some postings of these give an insert and some none, so their texts have no mark for it.
+TEST_F(MessageFiles, AnInsertThatOnlySomePostingsGiveIsLeftOut) {
+  test::AgentWorkstation workstation;
+  workstation.start();
+  platform::LogMessage(Message::access_denied, R"(C:\APP\SETUP.EXE)");
+  platform::post(Message::access_denied);
+  platform::post(Message::unexpected_error, platform::Insert::word("QXLACPB1"));
+  platform::post(Message::unexpected_error);
+  const std::string denied =
+      "QXL0268: A file could not be restored, moved or deleted.\r\n"
+      "It may be in use or protected. Close what is using it.";
+  const std::string unexpected =
+      "QXL0211: An unexpected error stopped the work.\r\n"
+      "A record of the same time in ERROR.DAT, if there is one, says where.";
+  EXPECT_THAT(workstation.message_texts(), ElementsAre(denied, denied, unexpected, unexpected));
 }
 
 TEST_F(MessageFiles, FramesAreWholeAndHelpStaysInsideItsFrame) {

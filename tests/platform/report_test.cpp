@@ -65,7 +65,7 @@ TEST_F(Reports, AMessageRecordIsTheSameInBothLogsAndTakesNoEarlierInserts) {
   EXPECT_EQ(post(Message{100}, Insert::word("A.TXT B"), Insert::number(7), Insert::hex(1)), kOk);
   EXPECT_EQ(LogMessage(Message{100}, "C\tD\t"), kOk);
   const std::string expected = kHeader + "QXL0100: File A.TXT of\r\n7.0001\r\n" + kSeparator +
-                               kHeader + "QXL0100: File C of\r\nD.\r\n" + kSeparator;
+                               kHeader + "QXL0100: File C of\r\nD.%3\r\n" + kSeparator;
   for (const std::string_view path : {station.kMessageLog, kRemoteMessages}) {
     EXPECT_EQ(station.read(path), expected);
     u16 attributes = 0;

@@ -1,5 +1,7 @@
 #include "support/agent_workstation.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <sstream>
 
@@ -115,6 +117,13 @@ std::string reported(const AgentWorkstation& workstation, const control::AlertAr
   return text;
 }
 
+void expect_every_mark_filled(std::string_view message_file, std::string_view log) {
+  if (message_file != message_files::kMessages) return;
+  for (const std::string& body : record_bodies(log)) {
+    EXPECT_EQ(body.find('%'), body.npos) << "a posting gives too few inserts for\n" << body;
+  }
+}
+
 AgentWorkstation::AgentWorkstation() {
   fs::create_directories(host_path(R"(C:\SKVR\BIN)"));
   write(kAutoexec, "@ECHO OFF\r\nC:\\SKVR\\BIN\\QXLCMLDR.COM /S=SERVER1 /R=WS01 /A=0\r\n");
@@ -124,6 +133,10 @@ AgentWorkstation::AgentWorkstation() {
         "AttachTimeout = -1\r\n");
   write(kMessageFile, message_files::kMessages);
   write(kHelpFile, message_files::kHelp);
+}
+
+AgentWorkstation::~AgentWorkstation() {
+  expect_every_mark_filled(read(kMessageFile), read(kMessageLog));
 }
 
 void AgentWorkstation::start() {

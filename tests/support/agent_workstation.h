@@ -34,6 +34,11 @@ std::vector<std::string> record_bodies(std::string_view log);
 std::vector<platform::Message> logged_messages(std::string_view log);
 std::vector<LoggedError> logged_errors(std::string_view log);
 
+// Fails the test for every record of a message log that shows a mark which no insert has filled.
+// Only a log that our own QXL.MSG wrote is looked at: it has no percent sign but its marks, and no
+// test gives an insert with one. So every posting that a test drives is held to its text.
+void expect_every_mark_filled(std::string_view message_file, std::string_view log);
+
 class AgentWorkstation : public Workstation {
  public:
   static constexpr std::string_view kAutoexec = R"(C:\AUTOEXEC.BAT)";
@@ -45,6 +50,8 @@ class AgentWorkstation : public Workstation {
 
   // Workstation WS01 of SERVER1, on adapter 0. Change what is needed, then call start().
   AgentWorkstation();
+  // Holds every message that the test has logged to its text.
+  ~AgentWorkstation();
 
   // Switches on, with the platform as a program finds it when it begins.
   void start();

@@ -7,6 +7,7 @@
 
 #include "launcher/init.h"
 #include "pc/machine_ini.h"
+#include "support/agent_workstation.h"
 
 namespace test {
 namespace {
@@ -51,6 +52,10 @@ Site::Site() : hardware(launcher::standard_hardware("SERVER1", "")) {
 Site::Site(const Site& other, std::string name)
     : hardware(other.hardware), name_(std::move(name)), server_folder_(other.server_folder_) {
   launcher::init(folder_ / "workstation", hardware, name_, "SERVER1");
+}
+
+Site::~Site() {
+  expect_every_mark_filled(read(R"(C:\SKVR\QXL.MSG)"), read(R"(C:\SKVR\MESSAGE.DAT)"));
 }
 
 void Site::start_server(const Words& options) {

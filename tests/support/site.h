@@ -31,6 +31,8 @@ class Site {
   Site();
   // A further workstation of the other's server, which stays the other's to stop and start.
   Site(const Site& other, std::string name);
+  // Holds every message that the workstation logged to its text.
+  ~Site();
 
   // Becomes machine.ini at every start of the workstation. Folders are made for its drives.
   pc::Config hardware;

@@ -71,20 +71,15 @@ std::size_t entry_length(std::string_view text, Message message) {
   return end == npos ? text.size() : end - std::min(end, kLineEnd.size());
 }
 
-// An insert is never searched for marks: a file's name may hold a percent sign.
-std::string fill_marks(std::string_view text, std::span<const std::string> inserts,
-                       SpareMarks spare) {
+// Each insert fills the first mark after the one before; the marks that are left over stay as
+// they stand. An insert is never searched for marks: a file's name may hold a percent sign.
+std::string fill_marks(std::string_view text, std::span<const std::string> inserts) {
   std::string filled;
-  for (std::size_t mark; (mark = dbcs::find(text, '%')) != npos;) {
-    const std::string_view sign = text.substr(mark, 2);
-    filled += text.substr(0, mark);
-    text.remove_prefix(mark + sign.size());
-    if (!inserts.empty()) {
-      filled += inserts.front();
-      inserts = inserts.subspan(1);
-    } else if (spare == SpareMarks::keep || sign.back() < '1' || sign.back() > '9') {
-      filled += sign;
-    }
+  for (const std::string& insert : inserts) {
+    const std::size_t mark = dbcs::find(text, '%');
+    if (mark == npos) break;
+    filled.append(text.substr(0, mark)).append(insert);
+    text.remove_prefix(std::min(mark + 2, text.size()));
   }
   return filled += text;
 }
@@ -99,7 +94,7 @@ std::size_t break_point(std::string_view piece) {
 }  // namespace
 
 Result<std::string> DosGetMessage(std::string_view file, Message message, std::size_t size,
-                                  std::span<const std::string> inserts, SpareMarks spare) {
+                                  std::span<const std::string> inserts) {
   if (CheckName83(file) == NameForm::bad) return Error::name_not_8_3;
   const Result<FileHandle> opened = FileHandle::open(file);
   if (!opened) return opened.error();
@@ -108,7 +103,7 @@ Result<std::string> DosGetMessage(std::string_view file, Message message, std::s
   const Result<std::string> read = read_from_entry(*opened, message, 2 * size);
   if (!read) return read.error();
   const std::string_view entry = std::string_view(*read).substr(0, entry_length(*read, message));
-  std::string text = fill_marks(entry, inserts, spare);
+  std::string text = fill_marks(entry, inserts);
   if (text.size() > size) return Error::message_too_long;
   return text;
 }

@@ -23,14 +23,10 @@ constexpr std::string_view kProduct = "QXL";
 constexpr std::size_t kMessagePrefixSize = 9;
 constexpr std::size_t kMaxMessageSize = 2800;
 
-// What becomes of the marks %1 to %9 for which there is no insert.
-enum class SpareMarks { keep, drop };
-
 // The text of a message, of at most `size` bytes. The inserts fill the marks in order, whatever
 // their digits. Fails with name_not_8_3, message_not_found, message_too_long or the error of DOS.
 Result<std::string> DosGetMessage(std::string_view file, Message message, std::size_t size,
-                                  std::span<const std::string> inserts = {},
-                                  SpareMarks spare = SpareMarks::keep);
+                                  std::span<const std::string> inserts = {});
 
 // The text in lines of at most 79 characters, each ended by CR LF, and without the type letter of
 // its prefix. A text that is shorter than one such line keeps the line feeds within it as they are.

@@ -51,11 +51,6 @@ std::string without_severity(std::string text) {
   return text;
 }
 
-// These are shown once for an installation, since an unattended machine would stall at every run.
-bool is_shown_once(Message message) {
-  return message >= Message::config_unreadable && message <= Message::config_bad_path;
-}
-
 // One request while it is carried out. Reading the configuration may post others in the middle of
 // it, so nothing here is static.
 class Service {
@@ -108,8 +103,8 @@ class Service {
       fail(kBadParameter, "Convert_MsgVar");
       return std::nullopt;
     }
-    Result<std::string> text = DosGetMessage(files_.messages, request_.message, kMaxMessageSize,
-                                             *inserts, SpareMarks::drop);
+    Result<std::string> text =
+        DosGetMessage(files_.messages, request_.message, kMaxMessageSize, *inserts);
     if (text) return std::move(*text);
     if (text.error() == Error::file_not_found) {
       PopupWindow(kNoticeCountdown, "(E) Message File QXL.MSG cannot be found.", kNoMessage,
@@ -130,7 +125,8 @@ class Service {
       case Type::standard_output: put(kStandardOutput, text); break;
       case Type::standard_error: put(kStandardError, text); break;
       case Type::popup_and_log:
-        if (is_shown_once(message) &&
+        // An unattended machine would stall at every run.
+        if (role_of(message) == Role::pops_up_once &&
             CreateCountMarker(program_directory_ + "\\QXLCOUNT") == Marker::existed) {
           break;
         }
