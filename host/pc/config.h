@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/bytes.h"
 
@@ -36,5 +37,8 @@ struct Config {
   // exist only in memory.
   bool host_console = false;
 };
+
+// The countries whose tables DOS has here, in rising order. Any other takes those of the first.
+std::vector<u16> known_countries();
 
 }  // namespace pc

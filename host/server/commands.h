@@ -5,11 +5,15 @@
 
 namespace CLI {
 class App;
-}
+class Validator;
+}  // namespace CLI
 
 namespace server {
 
 void add_serve_command(CLI::App& app);
 void add_pack_command(CLI::App& app);
+
+// For --country: a country code for which DOS has tables here.
+CLI::Validator country_code();
 
 }  // namespace server

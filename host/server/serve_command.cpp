@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <ctime>
 #include <iostream>
 
 #include "server/commands.h"
@@ -18,6 +19,15 @@ void allow_many_descriptors() {
   setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// Each line begins with the local time, as 2026-12-24 18:30:00.
+void print_line(const std::string& line) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char time[sizeof "2026-12-24 18:30:00"] = "";
+  std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", localtime_r(&now, &local));
+  std::cout << time << ' ' << line << '\n' << std::flush;
+}
+
 void serve(Options options) {
   allow_many_descriptors();
   // Neither a reader of the log that has gone nor a file that is too large may end the server.
@@ -30,10 +40,13 @@ void serve(Options options) {
   sigaddset(&stop, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-  options.log = [](const std::string& line) { std::cout << line << '\n' << std::flush; };
-  const Server server(std::move(options));
+  options.log = print_line;
+  std::optional<Server> server(std::move(options));
+  const std::string name = server->name();
   int received = 0;
   sigwait(&stop, &received);
+  server.reset();
+  print_line(name + " has stopped, on " + (received == SIGINT ? "SIGINT" : "SIGTERM"));
 }
 
 }  // namespace
@@ -52,10 +65,18 @@ void add_serve_command(CLI::App& app) {
   command
       ->add_option("--disk-size", options->disk_size,
                    "Let each resource hold at most this many bytes, such as 64KB")
-      ->transform(CLI::AsSizeValue(false));
+      ->transform(CLI::AsSizeValue(false))
+      ->check(CLI::Validator(
+          [](const std::string& bytes) -> std::string {
+            return std::strtoull(bytes.c_str(), nullptr, 10) == 0
+                       ? "a disk of no bytes holds nothing: give a size such as 64KB"
+                       : "";
+          },
+          "SIZE"));
   command
       ->add_option("--country", options->country,
                    "The workstations' country code, for double-byte file names")
+      ->check(country_code())
       ->capture_default_str();
   command->callback([options] { serve(*options); });
 }

@@ -1,9 +1,13 @@
 #include "server/server.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 
 #include <stdexcept>
+
+#include "pc/machine_ini.h"
 
 namespace server {
 namespace {
@@ -25,16 +29,38 @@ Options checked(Options options) {
   if (!wire::is_name(options.name)) {
     throw std::runtime_error("a server's name has 1 to 8 letters, digits, '#', '$' or '@'");
   }
+  if (options.directory.empty()) {
+    throw std::runtime_error("DIR is empty: name the server's folder, such as srv");
+  }
+  if (fs::exists(pc::machine_ini(options.directory))) {
+    throw std::runtime_error(options.directory.string() +
+                             " is a workstation's folder: give the server a folder of its own");
+  }
   options.name = folder::Charset{}.upper(options.name);
   return options;
+}
+
+// Held until the descriptor is closed, so that a server that ends in any way lets go of it. None
+// for a folder that is still to be made.
+folder::Descriptor lock_folder(const fs::path& directory) {
+  folder::Descriptor folder(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder && errno == ENOENT) return folder;
+  if (folder && flock(folder.get(), LOCK_EX | LOCK_NB) == 0) return folder;
+  if (errno == EWOULDBLOCK) {
+    throw std::runtime_error("another server serves " + directory.string() +
+                             " already: stop it first, or give this one another folder");
+  }
+  throw std::system_error(errno, std::generic_category(), "cannot lock " + directory.string());
 }
 
 }  // namespace
 
 Server::Server(Options options)
     : options_(checked(std::move(options))),
+      sole_server_(lock_folder(options_.directory)),
       listener_(network::listen_at(options_.listen)),
       resources_(options_.directory, options_.disk_size, options_.country) {
+  if (!sole_server_) sole_server_ = lock_folder(options_.directory);
   log(options_.name + " is listening on " + address());
   acceptor_ = std::thread(&Server::accept_peers, this);
 }

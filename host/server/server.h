@@ -7,6 +7,7 @@
 #include <list>
 #include <thread>
 
+#include "folder/descriptor.h"
 #include "network/connection.h"
 #include "server/conversation.h"
 
@@ -23,13 +24,16 @@ struct Options {
 
 class Server {
  public:
-  // It is listening when this returns. Throws std::runtime_error, with a text for the user.
+  // It is listening when this returns. Throws std::runtime_error, with a text for the user, also
+  // when another server serves the same folder.
   explicit Server(Options options);
   // Ends every session.
   ~Server();
 
   // "address:port"
   std::string address() const { return network::local_address(listener_); }
+  // In upper case.
+  const std::string& name() const { return options_.name; }
 
  private:
   struct Peer {
@@ -45,6 +49,7 @@ class Server {
   void log(const std::string& line);
 
   const Options options_;
+  folder::Descriptor sole_server_;  // locks the folder while it is served
   network::Socket listener_;
   Resources resources_;
   Callers callers_;

@@ -178,3 +178,13 @@ void lay_out_country_tables(Kernel& kernel) {
 u16 code_page(const Kernel& kernel) { return own_country(kernel).code_page; }
 
 }  // namespace pc::dos
+
+namespace pc {
+
+std::vector<u16> known_countries() {
+  std::vector<u16> numbers;
+  for (const dos::Country& country : dos::kCountries) numbers.push_back(country.number);
+  return numbers;
+}
+
+}  // namespace pc

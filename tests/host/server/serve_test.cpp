@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <regex>
 
 #include "server/server.h"
 #include "support/command.h"
@@ -227,27 +228,54 @@ TEST_F(Serve, ServesAHundredWorkstationsAtOnce) {
 }
 
 TEST_F(Serve, TheCommandTellsWhatItDoesAndStopsOnASignal) {
-  const auto serve = [&](const std::string& address) {
-    return Words{built("skvr-server"), "serve", folder / "new", "--name", "server1",
-                 "--listen",           address, "--disk-size",  "4"};
+  const auto serve = [&](const std::string& address, const fs::path& directory) {
+    return Words{built("skvr-server"), "serve", directory,     "--name", "server1",
+                 "--listen",           address, "--disk-size", "4"};
   };
-  EXPECT_EQ(Command(serve(server.address())).wait(), 2);
-  EXPECT_EQ(Command(serve("127.0.0.1:99999")).wait(), 2);
+  EXPECT_EQ(Command(serve(server.address(), folder / "new")).wait(), 2);
+  EXPECT_EQ(Command(serve("127.0.0.1:99999", folder / "new")).wait(), 2);
+  EXPECT_FALSE(fs::exists(folder / "new"));
 
-  Command command(serve("127.0.0.1:0"));
+  Command command(serve("127.0.0.1:0", folder / "new"));
   const std::string line = command.read_line();
   const std::size_t start = line.find("127.0.0.1:");
   const Client ws(line.substr(start, line.find('\n') - start), "WS01");
   EXPECT_EQ(word_at(ws.write(ws.open("Z:A", 0x42, 0x10), "too long"), 12), 4);
   ws.attach("X", "NO\nSUCH");
+  const Finished second = Command(serve("127.0.0.1:0", folder / "new")).wait();
+  EXPECT_EQ(second, 2);
+  EXPECT_THAT(second.output, testing::HasSubstr("another server serves"));
   command.signal(SIGTERM);
   const Finished finished = command.wait();
   EXPECT_EQ(finished, 0);
-  EXPECT_EQ(finished.output,
+
+  // Each line begins with the time.
+  const std::regex time(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )", std::regex::multiline);
+  EXPECT_TRUE(std::regex_search(line, time)) << line;
+  EXPECT_EQ(std::regex_replace(finished.output, time, ""),
             "WS01 called\n"
             "WS01 attached REQREPLY as Z:\n"
             "WS01 attached FILESERV as Y:\n"
-            "WS01 was refused NO?SUCH as X: (error 3)\n");
+            "WS01 was refused NO?SUCH as X: (error 3)\n"
+            "SERVER1 has stopped, on SIGTERM\n");
+}
+
+TEST_F(Serve, TheCommandRefusesWhatItCannotServe) {
+  // clang-format off
+  const std::pair<Words, std::string> cases[] = {
+      {{""},                         "DIR is empty"},
+      {{folder / "a", "--country", "999"}, "no tables for country 999"},
+      {{folder / "a", "--disk-size", "0KB"}, "a disk of no bytes holds nothing"},
+  };
+  // clang-format on
+  for (const auto& [words, complaint] : cases) {
+    Words command{built("skvr-server"), "serve", "--name", "SERVER1", "--listen", "127.0.0.1:0"};
+    command.insert(command.end(), words.begin(), words.end());
+    const Finished finished = Command(command).wait();
+    EXPECT_EQ(finished, 2);
+    EXPECT_THAT(finished.output, testing::HasSubstr(complaint));
+  }
+  EXPECT_FALSE(fs::exists(folder / "a"));
 }
 
 }  // namespace
