@@ -54,12 +54,13 @@ TEST_F(PackFolder, KeepsTheTrailBytesOfItsCountry) {
 
 TEST_F(PackFolder, NamesWhatDosCannotHoldAndLeavesTheFileAlone) {
   const TempFolder out;
-  const fs::path file = out / "any name at all.change";
+  const fs::path file = out / "CHANGE.PKG";
   write_file(source / "twin", "");
   ASSERT_EQ(run(file), 0);
   const Tree before = snapshot(out.path());
-  const auto expect_refusal = [&](const std::string& naming, const Words& words = {}) {
-    const Finished finished = run(file, words);
+  const auto expect_refusal = [&](const std::string& naming, const Words& words = {},
+                                  const fs::path& into = {}) {
+    const Finished finished = run(into.empty() ? file : into, words);
     EXPECT_EQ(finished, 2);
     EXPECT_THAT(finished.output, HasSubstr(naming));
     EXPECT_EQ(snapshot(out.path()), before);
@@ -67,17 +68,25 @@ TEST_F(PackFolder, NamesWhatDosCannotHoldAndLeavesTheFileAlone) {
 
   const std::string deep =
       "d2345678/d2345678/d2345678/d2345678/d2345678/d2345678/d2345678/d2345678/";
-  for (const std::string& name :
-       Words{"sub/longer-than-8.txt", ".hidden", "a.b.c", "aux.h", "twiN", deep + "12345"}) {
+  for (const std::string& name : Words{"sub/longer-than-8.txt", ".hidden", "a.b.c", "aux.h", "twiN",
+                                       deep + "12345", "my file", "caf\xC3\xA9"}) {
     write_file(source / name, "");
     expect_refusal(name == "twiN" ? "twin" : name);
     fs::remove_all(source / *fs::path(name).begin());
   }
+  // Where a country has double-byte characters, the host's UTF-8 is still no DOS name.
+  write_file(source / "caf\xC3\xA9", "");
+  expect_refusal("other characters", {"--country", "81"});
+  fs::remove(source / "caf\xC3\xA9");
   fs::create_symlink("twin", source / "link");
   expect_refusal("link");
   fs::remove(source / "link");
   expect_refusal("KEY=A.B", {"--set", "KEY=A.B"});
   expect_refusal("255", {"--set", "A.B=" + std::string(256, 'x')});
+  expect_refusal("no tables for country 999", {"--country", "999"});
+  for (const char* name : {"MYAPPLICATION.PKG", "NEW/A B.PKG", "NEW/CON.PKG"}) {
+    expect_refusal(std::string("cannot pack into ") + (out / name).string(), {}, out / name);
+  }
 }
 
 }  // namespace

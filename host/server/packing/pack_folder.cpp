@@ -30,6 +30,38 @@ constexpr const char* kEverything = "*.*";
 constexpr std::string_view kDevices[] = {"CON",  "NUL",  "AUX",  "PRN",  "CLOCK$", "COM1",
                                          "COM2", "COM3", "COM4", "LPT1", "LPT2",   "LPT3"};
 
+bool is_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const u8 lead = text[i];
+    const std::size_t length = lead < 0x80            ? 1
+                               : lead >> 5 == 0b110   ? 2
+                               : lead >> 4 == 0b1110  ? 3
+                               : lead >> 3 == 0b11110 ? 4
+                                                      : 0;
+    if (length == 0 || text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((u8(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// What keeps a name from being one that DOS holds and shows as it is. The letters of the host's
+// UTF-8 turn into other characters there, and so does any byte beyond ASCII where the country has
+// no double-byte characters.
+const char* obstacle_to_name(const std::string& name, const folder::Charset& charset) {
+  const std::string stem = name.substr(0, name.find('.'));
+  const bool beyond_ascii = std::ranges::any_of(name, [](u8 c) { return c > 0x7F; });
+  if (!charset.is_name(name)) return "DOS needs an 8.3 name, such as LONGNAME.TXT";
+  if (name.find(' ') != std::string::npos) return "a blank ends a name on DOS command lines";
+  if (beyond_ascii && (charset.lead_bytes().empty() || is_utf8(name))) {
+    return "DOS would show its letters beyond ASCII as other characters";
+  }
+  if (std::ranges::count(kDevices, stem) != 0) return "DOS keeps that name for a device";
+  return nullptr;
+}
+
 // Goes through the source beforehand, because what DOS cannot see it leaves out without a word.
 class Survey {
  public:
@@ -66,10 +98,8 @@ class Survey {
 
   const char* obstacle_to(const fs::directory_entry& entry, const std::string& directory,
                           const std::string& name) const {
-    const std::string stem = name.substr(0, name.find('.'));
     const std::string longest = directory + name + (entry.is_directory() ? "\\*.*" : "");
-    if (!charset_.is_name(name)) return "DOS needs an 8.3 name, such as LONGNAME.TXT";
-    if (std::ranges::count(kDevices, stem) != 0) return "DOS keeps that name for a device";
+    if (const char* obstacle = obstacle_to_name(name, charset_)) return obstacle;
     if (kSourceRoot.size() + longest.size() > pack::kLongestPath) return "too long a path for DOS";
     if (entry.is_symlink()) return "DOS has no symbolic links";
     if (access(entry.path().c_str(), R_OK) != 0) return "it cannot be read";
@@ -158,9 +188,13 @@ std::size_t pack_folder(const fs::path& source, const fs::path& file, const Pack
   if (!to.has_filename() || (fs::exists(to) && !fs::is_regular_file(to))) {
     throw std::runtime_error(file.string() + " is not a file; give the change file's own name");
   }
-  fs::create_directories(to.parent_path());
   const auto charset = folder::Charset::of_country(options.country);
+  if (const char* obstacle = obstacle_to_name(charset.upper(to.filename().string()), charset)) {
+    throw std::runtime_error("cannot pack into " + file.string() + ": " + obstacle +
+                             ", for workstations to find it");
+  }
   const Survey survey(from, to, charset);
+  fs::create_directories(to.parent_path());
   const Scratch scratch(to);
 
   // An earlier version within the source steps aside, so that it is not packed into its successor.
