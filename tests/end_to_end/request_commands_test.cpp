@@ -89,9 +89,15 @@ TEST_F(RequestCommands, RequestsOfOneMomentDifferInTheirDosTimes) {
 }
 
 TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
+  const fs::path file_server = site.server_folder() / "FILESERV";
+  fs::copy(file_server / "APP.PKG", file_server / "A B.PKG");
+  fs::copy(file_server / "APP.PKG", file_server / "MYAPPLICATION.PKG");
   const std::string restart = site.queue("restart");
   const std::string plain = site.queue("install", {"APP.PKG", R"(C:\APP)"});
   const std::string final = site.queue("install", {"APP.PKG", R"(C:\APP)", "--backup", "none"});
+  const std::string empty = site.queue("install", {"APP.PKG", R"(C:\APP)", "--unselected", "1"});
+  const std::string trial = site.queue("install", {"APP.PKG", R"(C:\APP)", "--trial", R"(C:\TRY)"});
+  const std::string promote = site.queue("install", {"--promote", trial});
   Words eight;
   for (int i = 0; i < 8; ++i) eight.insert(eight.end(), {"APP.PKG", R"(C:\APP)"});
   // clang-format off
@@ -101,16 +107,25 @@ TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
       {"install", {"APP.PKG"},                              "give a TARGET"},
       {"install", {"NONE.PKG", R"(C:\APP)"},                "is not in"},
       {"install", {"../FILESERV/APP.PKG", R"(C:\APP)"},     "is not in"},
+      {"install", {"MYAPPLICATION.PKG", R"(C:\APP)"},       "has no 8.3 name"},
+      {"install", {"A B.PKG", R"(C:\APP)"},                 "has a blank"},
       {"install", {"BIN/JOB.BAT", R"(C:\APP)"},             "not a whole packed file"},
       {"install", {"APP.PKG", "C:APP"},                     "no DOS directory"},
       {"install", {"APP.PKG", R"(C:\MY APP)"},              "no DOS directory"},
       {"install", {"APP.PKG", "C:\\\x95\x5C APP"},          "no DOS directory"},
       {"install", {"APP.PKG", R"(C:\APP\..)"},              "no DOS directory"},
       {"install", {"APP.PKG", R"(C:\)", "--unselected", "2"}, "no change 2"},
-      {"install", {"--promote", plain},                     "no trial install"},
+      {"install", {"--promote", plain},                     plain + " is no trial install"},
+      {"install", {"--promote", final},                     final + " is no trial install"},
+      {"install", {"--promote", trial, "--backup", "none"}, "--backup excludes --promote"},
+      {"install", {"--promote", trial, "--unselected", "1"}, "--unselected excludes --promote"},
+      {"install", {"--promote", trial},                     promote + " waits to promote " + trial},
+      {"remove",  {trial},                                  promote + " waits to promote " + trial},
       {"remove",  {"9"},                                    "no request CMF00009"},
       {"remove",  {restart},                                "no install request"},
       {"remove",  {final},                                  "keeps no backup"},
+      {"remove",  {empty},                                  "each of its changes is unselected"},
+      {"execute", {"A B.PKG"},                              "has a blank"},
       {"execute", {"BIN/JOB.BAT", std::string(100, 'x')},   "exceed 108"},
       {"restart", {"--name", "TWO..DOTS"},                  "no request name"},
   };
@@ -122,6 +137,52 @@ TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
     EXPECT_THAT(refused.output, HasSubstr(complaint));
   }
   EXPECT_EQ(test::snapshot(site.requests()), before);
+}
+
+TEST_F(RequestCommands, OnlyAServersFolderTakesRequests) {
+  const test::TempFolder elsewhere;
+  fs::create_directory(elsewhere / "EMPTY");
+  const fs::path workstation = site.workstation();
+  // clang-format off
+  const std::pair<std::string, std::string> folders[] = {
+      {"",                   "DIR is empty"},
+      {elsewhere / "SRV",    "there is no folder"},
+      {elsewhere / "EMPTY",  "holds no server (no FILESERV and REQREPLY)"},
+      {workstation,          "is a workstation's folder"},
+      {site.requests(),      "is a workstation's folder"},
+  };
+  const Words commands[] = {
+      {"install", "WS01", "APP.PKG", R"(C:\APP)"},
+      {"remove",  "WS01", "1"},
+      {"execute", "WS01", "BIN/JOB.BAT"},
+      {"restart", "WS01"},
+      {"status"},
+  };
+  // clang-format on
+  const auto everything = [&] {
+    return std::tuple(test::snapshot(elsewhere.path()), test::snapshot(workstation),
+                      test::snapshot(site.server_folder()));
+  };
+  const auto before = everything();
+  for (const auto& [folder, complaint] : folders) {
+    for (Words words : commands) {
+      words.insert(words.begin() + 1, folder);
+      words.insert(words.begin(), test::built("skvr-server"));
+      const test::Finished refused = test::Command(words).wait();
+      EXPECT_EQ(refused, 2) << words[1] << ' ' << folder;
+      EXPECT_THAT(refused.output, HasSubstr(complaint));
+    }
+  }
+  EXPECT_TRUE(everything() == before);
+}
+
+TEST_F(RequestCommands, ANumberIsTakenWhileAFileBearsIt) {
+  site.queue("restart");
+  // The agent has a request in hand whose file has been deleted, and has left a backup.
+  test::write_file(site.requests() / "QORSKVR2.CCK", from_hex("00 00") + "CMF00004.CLI");
+  EXPECT_EQ(site.queue("restart"), "CMF00005");
+  test::write_file(site.requests() / "cmf00007.bk1", "");
+  EXPECT_EQ(site.queue("restart"), "CMF00008");
 }
 
 TEST_F(RequestCommands, StatusTellsEachOutcomeInWords) {
@@ -152,6 +213,67 @@ WS01     CMF00005  ERR      (malformed)
 WS01     CMF00006  waiting  restart ?[2J
 )");
   EXPECT_THAT(site.ask("remove", {"3"}).output, HasSubstr("keeps no backup"));
+}
+
+TEST_F(RequestCommands, StatusAndRefusalsFollowWhatLaterRequestsDid) {
+  const std::string removed = site.queue("install", {"APP.PKG", R"(C:\APP)"});
+  const std::string trial =
+      site.queue("install", {"APP.PKG", R"(C:\TRIED)", "--trial", R"(C:\TRY)"});
+  site.run();
+  site.queue("remove", {removed});
+  site.queue("install", {"--promote", trial, "--name", "APP.TRIED"});
+  site.run();
+
+  EXPECT_EQ(site.ask("status").output, R"(WS01     CMF00001  done     install APP
+                            installed; removed by CMF00003
+WS01     CMF00002  done     install APP
+                            installed; promoted by CMF00004
+WS01     CMF00003  done     remove APP
+WS01     CMF00004  done     install APP.TRIED
+                            installed; no backup
+)");
+  EXPECT_THAT(site.ask("remove", {removed}).output,
+              HasSubstr("CMF00001 has been removed by CMF00003 already"));
+  EXPECT_THAT(site.ask("remove", {trial}).output,
+              HasSubstr("CMF00002 has been promoted by CMF00004 already"));
+  EXPECT_THAT(site.ask("install", {"--promote", trial}).output,
+              HasSubstr("CMF00002 has been promoted by CMF00004 already"));
+}
+
+TEST_F(RequestCommands, StatusSaysWhatAFailureHasLeft) {
+  site.pack("FOUR.PKG", {{"SETUP.COM", from_hex("B8 04 4C CD 21")}},  // exits with 4
+            {R"(INSTALL.PROGRAM=$(TARGETDIR)\SETUP.COM)"});
+  site.queue("install", {"APP.PKG", R"(A:\APP)"});  // a diskette drive
+  site.queue("install", {"APP.PKG", R"(Q:\APP)"});  // no drive at all
+  site.queue("install", {"APP.PKG", R"(C:\APP)", "--unselected", "1"});
+  const std::string severe = site.queue("install", {"FOUR.PKG", R"(C:\FOUR)"});
+  site.run();
+  const std::string refused = R"(WS01     CMF00001  failed   install APP
+                            a target drive cannot be used; nothing was changed
+WS01     CMF00002  failed   install APP
+                            a target drive cannot be used; nothing was changed
+WS01     CMF00003  done     install APP
+                            nothing was installed: each change is unselected
+WS01     CMF00004  failed   install FOUR
+)";
+  EXPECT_EQ(
+      site.ask("status").output,
+      refused +
+          R"(                            not rolled back; `skvr-server remove` puts the backup back
+                            a step failed severely: see its LOG/ERROR.DAT
+)");
+
+  fs::remove(site.requests() / (severe + ".BK1"));
+  fs::remove(site.requests() / "LOG/ERROR.DAT");
+  EXPECT_EQ(site.ask("status").output,
+            refused + R"(                            not rolled back; the backup is gone
+                            a step failed severely: see its LOG/MESSAGE.DAT
+)");
+  EXPECT_THAT(site.ask("remove", {severe}).output,
+              HasSubstr("the backup CMF00004.BK1 of CMF00004 is missing or damaged"));
+  fs::remove_all(site.requests() / "LOG");
+  EXPECT_THAT(site.ask("status").output,
+              HasSubstr("a step failed severely: the server holds no log of it"));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ const std::map<std::string, BackupMode>& backup_modes() {
 }
 
 Request install(const Arguments& given, const Queue& queue, const std::string& id) {
-  if (!given.request.empty()) return promote_request(queue.find(given.request));
+  if (!given.request.empty()) return promote_request(queue, queue.find(given.request), given.name);
 
   const std::vector<std::string>& words = given.files_and_targets;
   if (words.size() % 2 != 0) {
@@ -80,18 +80,23 @@ class Commands {
         "FILE_AND_TARGET", given_->files_and_targets,
         R"(Up to 7 pairs: a packed file in DIR/FILESERV and a DOS directory, as in APP.PKG 'C:\APP')");
     add_name(command);
-    command.add_option("--backup", given_->backup, "Of what the changes replace")
-        ->check(CLI::IsMember(backup_modes()))
-        ->capture_default_str();
-    command.add_flag("--discard-backup", given_->install.discard_backup,
-                     "Delete the backup once the files are in place");
-    add_space_check(command);
-    command.add_option("--unselected", given_->unselected, "List change N, but do not install it")
-        ->allow_extra_args(false);
-    command.add_option("--trial", given_->install.trial_directory,
-                       "Unpack into this DOS directory, to be promoted or removed later");
-    command.add_option("--promote", given_->request, "Move this trial install into its target")
-        ->excludes(changes);
+    // Each of these shapes the changes, and a promote takes them as the trial had them.
+    const std::vector<CLI::Option*> shaping{
+        changes,
+        command.add_option("--backup", given_->backup, "Of what the changes replace")
+            ->check(CLI::IsMember(backup_modes()))
+            ->capture_default_str(),
+        command.add_flag("--discard-backup", given_->install.discard_backup,
+                         "Delete the backup once the files are in place"),
+        add_space_check(command),
+        command
+            .add_option("--unselected", given_->unselected, "List change N, but do not install it")
+            ->allow_extra_args(false),
+        command.add_option("--trial", given_->install.trial_directory,
+                           "Unpack into this DOS directory, to be promoted or removed later")};
+    auto* promote =
+        command.add_option("--promote", given_->request, "Move this trial install into its target");
+    for (CLI::Option* option : shaping) promote->excludes(option);
   }
 
   void add_remove() {
@@ -120,8 +125,9 @@ class Commands {
   void add_status() {
     CLI::App& command = add("status", "List requests as waiting, done, failed or ERR");
     command.add_option("WORKSTATION", given_->workstation, "Only this one's");
-    command.callback(
-        [given = given_] { print_status(given->server, given->workstation, std::cout); });
+    command.callback([given = given_] {
+      print_status(server_folder(given->server), given->workstation, std::cout);
+    });
   }
 
  private:
@@ -135,7 +141,7 @@ class Commands {
     CLI::App& command = add(name, purpose);
     command.add_option("WORKSTATION", given_->workstation, "Its name, such as WS01")->required();
     command.callback([given = given_, compose] {
-      const Queue queue(given->server, given->workstation);
+      const Queue queue(server_folder(given->server), given->workstation);
       const std::string id = queue.add([&](auto& next) { return compose(*given, queue, next); });
       std::cout << id << " waits for " << queue.folder().filename().string() << ".\n";
     });
@@ -147,9 +153,9 @@ class Commands {
                        "What the logs call the request, such as EDITOR.2.0");
   }
 
-  void add_space_check(CLI::App& command) {
-    command.add_flag("--no-space-check", given_->no_space_check,
-                     "Do not check the free space first");
+  CLI::Option* add_space_check(CLI::App& command) {
+    return command.add_flag("--no-space-check", given_->no_space_check,
+                            "Do not check the free space first");
   }
 
   CLI::App& app_;

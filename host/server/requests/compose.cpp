@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "folder/folder.h"
-#include "pack/service.h"
-#include "pc/pc.h"
+#include "server/requests/history.h"
 
 namespace server {
 namespace {
@@ -69,20 +68,20 @@ std::string in_file_server(const fs::path& server, const std::string& given) {
   const fs::path root = server / "FILESERV";
   std::string path = given;
   if (fs::exists(given) && !fs::exists(root / given)) path = fs::relative(given, root);
+  const bool climbs = std::ranges::any_of(
+      fs::path(path), [](const fs::path& part) { return part == "." || part == ".."; });
+  const bool on_the_host = !climbs && fs::exists(root / path);
   std::ranges::replace(path, '/', '\\');
+  require(
+      is_dos_path(path) || !on_the_host,
+      "'" + given + "' has no 8.3 name, so no workstation can see it: rename it, such as APP.PKG");
   require(is_dos_path(path) && folder::Folder(root).status(path),
           "'" + given + "' is not in " + root.string() + ": put it there, under an 8.3 name");
+  // The entry takes its name from the file.
+  require(path.find(' ') == path.npos,
+          "'" + given +
+              "' has a blank, which no name in a request can hold: rename it, such as A_B.PKG");
   return '\\' + upper(path);
-}
-
-// What unpacking a packed file needs, by asking the packed-file service on a PC of our own.
-std::optional<u32> unpacked_kilobytes(const fs::path& folder, const std::string& path) {
-  pc::Pc pc({.drives = {{'C', {folder}}}}, {});
-  pc.load(R"(C:\SERVER.EXE)");
-  const std::string file = "C:" + path;
-  pack::ListParameters list{.packed_file = file, .buffer_length = UINT32_MAX};
-  if (pack::ask(pack::function::kList, list)) return std::nullopt;
-  return u32((u64{list.listing.data_length} + 1023) / 1024);
 }
 
 std::string base_name(std::string_view path) {
@@ -132,19 +131,33 @@ Entry change_entry(const fs::path& server, const Change& change) {
   return entry;
 }
 
-// An install whose backups exist or are still to be made. The backup of a trial install is also the
-// list of what it unpacked.
-const Request& install_with_backups(const QueuedRequest& queued) {
-  if (!queued.request || queued.request->header.kind.kind() != Kind::install) {
-    throw std::runtime_error(queued.id + " is no install request: `skvr-server status` lists them");
-  }
+const Request& install_of(const QueuedRequest& queued) {
+  require(queued.request && queued.request->header.kind.kind() == Kind::install,
+          queued.id + " is no install request: `skvr-server status` lists them");
+  return *queued.request;
+}
+
+// Whether an install keeps backups, made or still to be made. The backup of a trial install is also
+// the list of what it unpacked.
+void require_backups(const QueuedRequest& queued) {
   const RequestHeader& header = queued.request->header;
   const bool to_come = queued.stage == Stage::waiting && !header.state.failed &&
                        header.kind.backup_mode != BackupMode::none &&
                        !header.kind.discards_backup();
   require(to_come || header.state.keeps_backup(),
           queued.id + " keeps no backup, so there is nothing to go by");
-  return *queued.request;
+  require(!backup_files(*queued.request).empty(),
+          queued.id + " installs nothing: each of its changes is unselected");
+}
+
+// A second remove or promote would find the backups gone.
+void require_no_successor(const Queue& queue, const QueuedRequest& install) {
+  const std::optional<Successor> later = successor_of(install, queue.list());
+  if (!later) return;
+  const std::string deed = later->removes ? "remove" : "promote";
+  throw std::runtime_error(
+      later->waiting ? later->id + " waits to " + deed + " " + install.id + " already"
+                     : install.id + " has been " + deed + "d by " + later->id + " already");
 }
 
 }  // namespace
@@ -171,14 +184,17 @@ Request install_request(const fs::path& server, const InstallOrder& order, const
   return request;
 }
 
-Request promote_request(const QueuedRequest& trial) {
-  const Request& earlier = install_with_backups(trial);
+Request promote_request(const Queue& queue, const QueuedRequest& trial, const std::string& name) {
+  const Request& earlier = install_of(trial);
   require(earlier.header.kind.target_side == TargetSide::file_server,
           trial.id + " is no trial install: make one with --trial");
   require(trial.stage != Stage::refused && !earlier.header.state.failed,
           trial.id + " did not succeed: remove it, and install it again");
+  require_backups(trial);
+  require_no_successor(queue, trial);
   // A backup would take the place of the list that the move goes by.
-  Request request = new_install(earlier.header.name, BackupMode::none);
+  Request request =
+      new_install(name.empty() ? earlier.header.name : name_parts(name), BackupMode::none);
   for (Entry entry : earlier.entries) {
     entry.install_kind.fill(install_kind::kTrial);
     add_entry(request, entry, earlier.header.state.selected[request.entries.size()], kRunProgram);
@@ -187,19 +203,22 @@ Request promote_request(const QueuedRequest& trial) {
 }
 
 Request remove_request(const Queue& queue, const QueuedRequest& install, bool check_space) {
-  const Request& earlier = install_with_backups(install);
+  const Request& earlier = install_of(install);
+  require_backups(install);
+  require_no_successor(queue, install);
   const bool trial = earlier.header.kind.target_side == TargetSide::file_server;
   Request request = new_request(&KindArea::remove, remove_state::undo, earlier.header.name);
   if (check_space) request.header.state.space = SpaceStatus::enough;
 
+  const std::vector<std::string> backups = backup_files(earlier);
   for (std::size_t i = 0; i < earlier.entries.size(); ++i) {
     if (!earlier.header.state.selected[i]) continue;
     Entry entry = earlier.entries[i];
-    const std::string_view name = entry.packed_file.view();
-    const std::string backup = '\\' + std::string(name.substr(name.find_last_of("\\:") + 1));
+    const std::string& backup = backups[request.entries.size()];
     const auto kilobytes = unpacked_kilobytes(queue.folder(), backup);
     require(kilobytes || install.stage == Stage::waiting,
-            "the backup of " + install.id + " is gone: it has been removed or promoted already");
+            "the backup " + backup.substr(1) + " of " + install.id +
+                " is missing or damaged, so there is nothing to go by");
     entry.install_kind.fill(trial ? install_kind::kTrial : install_kind::kInstalled);
     entry.set_kilobytes(trial ? 0 : kilobytes.value_or(0));
     add_entry(request, entry, true, 0);

@@ -33,8 +33,9 @@ struct ExecuteOrder {
 // The backup of entry n is called after the request: CMF00001.BKn.
 Request install_request(const std::filesystem::path& server, const InstallOrder& order,
                         const std::string& id);
-// Moves what a trial install unpacked into its proper target, and runs its programs.
-Request promote_request(const QueuedRequest& trial);
+// Moves what a trial install unpacked into its proper target, and runs its programs. An empty
+// `name` stands for the trial's. Each install is removed or promoted once.
+Request promote_request(const Queue& queue, const QueuedRequest& trial, const std::string& name);
 Request remove_request(const Queue& queue, const QueuedRequest& install, bool check_space);
 Request execute_request(const std::filesystem::path& server, const ExecuteOrder& order);
 Request restart_request(const std::string& name, bool cancelled);

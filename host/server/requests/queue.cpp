@@ -11,6 +11,7 @@
 
 #include "folder/descriptor.h"
 #include "folder/names.h"
+#include "pc/machine_ini.h"
 #include "redirector/names.h"
 
 namespace server {
@@ -22,6 +23,7 @@ using namespace std::chrono_literals;
 constexpr std::string_view kIdPrefix = "CMF";
 constexpr std::size_t kIdDigits = 5;
 constexpr long kLastNumber = 99999;
+constexpr std::string_view kCheckpoint = "QORSKVR2.CCK";
 
 // Until its CLI file is gone the agent is still at work on a request, so that row comes last.
 constexpr std::pair<std::string_view, Stage> kStages[] = {
@@ -48,6 +50,10 @@ std::map<std::string, fs::path> request_files(const fs::path& folder) {
   return files;
 }
 
+long number_of(const std::string& name) {
+  return std::atol(name.substr(kIdPrefix.size(), kIdDigits).c_str());
+}
+
 std::string read_file(const fs::path& file) {
   std::ostringstream content;
   content << std::ifstream(file, std::ios::binary).rdbuf();
@@ -61,11 +67,38 @@ bool take(std::string_view bytes, std::size_t offset, T& record) {
   return true;
 }
 
+// The request that the agent has in hand keeps its number even when its file has been deleted, for
+// the agent would take a new request of that name for it.
+long taken_by_checkpoint(const fs::path& folder) {
+  control::Checkpoint checkpoint{};
+  if (!take(read_file(folder / kCheckpoint), 0, checkpoint)) return 0;
+  const std::string request = upper(std::string(checkpoint.request.view()));
+  return request.starts_with(kIdPrefix) ? number_of(request) : 0;
+}
+
 [[noreturn]] void fail(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
 }  // namespace
+
+fs::path server_folder(const std::string& given) {
+  const fs::path folder = given;
+  const auto refuse = [&](const std::string& what) {
+    throw std::runtime_error(what + ": name the folder that `skvr-server serve` was given");
+  };
+  if (given.empty()) refuse("DIR is empty");
+  const bool in_a_server =
+      fs::weakly_canonical(fs::absolute(folder)).parent_path().filename() == "REQREPLY";
+  if (fs::exists(pc::machine_ini(folder)) || in_a_server) {
+    refuse(given + " is a workstation's folder");
+  }
+  if (!fs::is_directory(folder)) refuse("there is no folder " + given);
+  if (!fs::is_directory(folder / "FILESERV") || !fs::is_directory(folder / "REQREPLY")) {
+    refuse(given + " holds no server (no FILESERV and REQREPLY)");
+  }
+  return folder;
+}
 
 std::string Request::bytes() const {
   control::RequestHeader head = header;
@@ -125,14 +158,15 @@ QueuedRequest Queue::find(const std::string& id) const {
 }
 
 std::string Queue::add(const std::function<Request(const std::string&)>& compose) const {
-  fs::create_directories(folder_);
-  const folder::Descriptor lock(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (flock(lock.get(), LOCK_EX) != 0) fail("cannot lock " + folder_.string());
+  // The lock is on REQREPLY, so that nothing is made before the request is whole.
+  const fs::path all_workstations = folder_.parent_path();
+  const folder::Descriptor lock(open(all_workstations.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!lock || flock(lock.get(), LOCK_EX) != 0) fail("cannot lock " + all_workstations.string());
 
-  long last = 0;
+  long last = taken_by_checkpoint(folder_);
   auto time = fs::file_time_type::clock::now();
   for (const auto& [name, path] : request_files(folder_)) {
-    last = std::max(last, std::atol(name.substr(kIdPrefix.size(), kIdDigits).c_str()));
+    last = std::max(last, number_of(name));
     std::error_code finished_meanwhile;
     const auto written = fs::last_write_time(path, finished_meanwhile);
     if (name.ends_with(".CLI") && !finished_meanwhile)
@@ -144,6 +178,7 @@ std::string Queue::add(const std::function<Request(const std::string&)>& compose
 
   std::string id = id_of(last + 1);
   const std::string bytes = compose(id).bytes();
+  fs::create_directory(folder_);
   const fs::path draft = folder_ / ".request-draft";  // no DOS name, so the agent cannot see it
   const folder::Descriptor file(
       open(draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));

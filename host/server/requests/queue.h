@@ -24,6 +24,10 @@ struct Request {
   static std::optional<Request> parse(std::string_view bytes);
 };
 
+// A folder that `serve` has made, which holds FILESERV and REQREPLY. Throws std::runtime_error for
+// any other, and makes nothing.
+std::filesystem::path server_folder(const std::string& given);
+
 // By the extension of the request's file: CLI, END or ERR.
 enum class Stage { waiting, ended, refused };
 
@@ -43,7 +47,9 @@ class Queue {
   QueuedRequest find(const std::string& id) const;
 
   // Adds the request that `compose` makes for the next free id, and answers that id. The agent
-  // sees the whole file or none, and takes it after every request that waits.
+  // sees the whole file or none, and takes it after every request that waits. Nothing is made when
+  // `compose` throws. An id is free while no file of the folder bears it and the agent has no
+  // request of that name in hand.
   std::string add(const std::function<Request(const std::string& id)>& compose) const;
 
   const std::filesystem::path& folder() const { return folder_; }

@@ -6,6 +6,7 @@
 
 #include "control/alerts.h"
 #include "redirector/names.h"
+#include "server/requests/history.h"
 
 namespace server {
 namespace {
@@ -61,33 +62,84 @@ std::string alert_words(const AlertArea& area) {
   return text.str();
 }
 
-std::string install_result(const RequestHeader& header) {
-  const StateArea& state = header.state;
-  const bool backup_stays = state.keeps_backup();
+// A workstation's requests, and the folder in which they lie.
+struct Surroundings {
+  const Queue& queue;
+  const std::vector<QueuedRequest>& requests;
+};
+
+// What has become of the backup that an install kept, or `whole` while it is as it was made.
+std::string backup_words(const QueuedRequest& install, const Surroundings& around,
+                         const std::string& whole) {
+  const auto later = successor_of(install, around.requests);
+  if (later && !later->waiting)
+    return (later->removes ? "removed by " : "promoted by ") + later->id;
+  for (const std::string& backup : backup_files(*install.request)) {
+    if (!unpacked_kilobytes(around.queue.folder(), backup)) return "the backup is gone";
+  }
+  return later && later->removes ? later->id + " waits to put the backup back" : whole;
+}
+
+// Whether a failed install stopped before it came to its entries, which leaves the workstation as
+// it was. Every later failure leaves a mark: a backup taken, or an alert from a backup or an entry
+// that failed. Only the check of the targets fails without one. The move of a trial product can,
+// so it is left out.
+bool stopped_before_entries(const Request& install) {
+  const RequestHeader& header = install.header;
+  if (header.state.backup_taken == Answer::yes || header.state.backup_incomplete ||
+      promotes(install)) {
+    return false;
+  }
+  switch (header.kind.backup_mode) {
+    case BackupMode::required: return true;  // its entries come only after a backup
+    case BackupMode::attempted: return !header.alert.raised;
+    default: return !header.alert.raised && !header.state.failed_severely;
+  }
+}
+
+std::string install_result(const QueuedRequest& install, const Surroundings& around) {
+  const Request& request = *install.request;
+  const StateArea& state = request.header.state;
   if (!state.failed) {
-    if (backup_stays) return "installed; the backup is kept";
+    if (backup_files(request).empty()) return "nothing was installed: each change is unselected";
+    if (state.keeps_backup()) {
+      return "installed; " + backup_words(install, around, "the backup is kept");
+    }
     return state.backup_discarded == Answer::yes ? "installed; the backup was discarded"
                                                  : "installed; no backup";
   }
   if (state.space == SpaceStatus::not_enough) return "not enough space; nothing was changed";
   if (state.backup_incomplete) return "the backup failed; nothing was changed";
   if (state.restored == Answer::yes) return "rolled back from the backup";
-  return backup_stays ? "not rolled back; `skvr-server remove` puts the backup back"
-                      : "not rolled back";
+  if (stopped_before_entries(request)) {
+    return state.failed_severely ? "it stopped before anything was changed"
+                                 : "a target drive cannot be used; nothing was changed";
+  }
+  if (!state.keeps_backup()) return "not rolled back";
+  return "not rolled back; " +
+         backup_words(install, around, "`skvr-server remove` puts the backup back");
 }
 
-std::vector<std::string> details(const QueuedRequest& queued) {
+// Where the agent has told more, of the logs that it keeps on the server: the error records first.
+std::string logs(const fs::path& folder) {
+  for (const std::string_view log : {"LOG/ERROR.DAT", "LOG/MESSAGE.DAT"}) {
+    if (fs::exists(folder / log)) return "see its " + std::string(log);
+  }
+  return "the server holds no log of it: see the workstation's own MESSAGE.DAT";
+}
+
+std::vector<std::string> details(const QueuedRequest& queued, const Surroundings& around) {
   std::vector<std::string> lines;
   if (queued.request && queued.request->header.alert.raised) {
     lines.push_back(alert_words(queued.request->header.alert));
   }
   if (queued.stage == Stage::refused) {
-    lines.emplace_back("the agent could not work with it: see its LOG/ERROR.DAT");
+    lines.push_back("the agent could not work with it: " + logs(around.queue.folder()));
   }
   if (queued.stage != Stage::ended || !queued.request) return lines;
 
   const Request& request = *queued.request;
-  if (request.header.kind.kind() == Kind::install) lines.push_back(install_result(request.header));
+  if (request.header.kind.kind() == Kind::install) lines.push_back(install_result(queued, around));
   if (request.program) lines.push_back("result " + std::to_string(request.program->result));
   for (std::size_t i = 0; i < request.entries.size(); ++i) {
     const u16 word = request.header.state.result_word[i];
@@ -98,7 +150,7 @@ std::vector<std::string> details(const QueuedRequest& queued) {
     lines.push_back(line.str());
   }
   if (request.header.state.failed_severely) {
-    lines.emplace_back("a step failed severely: see its LOG/ERROR.DAT");
+    lines.push_back("a step failed severely: " + logs(around.queue.folder()));
   }
   return lines;
 }
@@ -109,21 +161,19 @@ std::string_view verdict(const QueuedRequest& queued) {
   return queued.request && !queued.request->header.state.failed ? "done" : "failed";
 }
 
-void print(const std::string& workstation, const QueuedRequest& queued, std::ostream& out) {
+void print(const QueuedRequest& queued, const Surroundings& around, std::ostream& out) {
   const auto kind = queued.request ? queued.request->header.kind.kind() : std::nullopt;
-  out << std::left << std::setw(9) << workstation << std::setw(10) << queued.id << std::setw(9)
-      << verdict(queued) << (kind ? kKindWords[int(*kind)] : "(malformed)")
+  out << std::left << std::setw(9) << around.queue.folder().filename().string() << std::setw(10)
+      << queued.id << std::setw(9) << verdict(queued)
+      << (kind ? kKindWords[int(*kind)] : "(malformed)")
       << (queued.request ? ' ' + dotted(queued.request->header.name) : "") << '\n';
-  for (const std::string& line : details(queued)) out << std::setw(28) << "" << line << '\n';
+  for (const std::string& line : details(queued, around))
+    out << std::setw(28) << "" << line << '\n';
 }
 
 }  // namespace
 
 void print_status(const fs::path& server, const std::string& workstation, std::ostream& out) {
-  if (!fs::is_directory(server)) {
-    throw std::runtime_error("there is no server folder " + server.string() +
-                             ": name the one that `serve` was given");
-  }
   std::set<std::string> names;
   std::error_code none_yet;
   for (const auto& entry : fs::directory_iterator(server / "REQREPLY", none_yet)) {
@@ -135,10 +185,9 @@ void print_status(const fs::path& server, const std::string& workstation, std::o
   bool any = false;
   for (const std::string& name : names) {
     const Queue queue(server, name);
-    for (const QueuedRequest& queued : queue.list()) {
-      print(queue.folder().filename(), queued, out);
-      any = true;
-    }
+    const std::vector<QueuedRequest> requests = queue.list();
+    for (const QueuedRequest& queued : requests) print(queued, {queue, requests}, out);
+    any = any || !requests.empty();
   }
   if (!any) out << "No requests.\n";
 }

@@ -8,7 +8,7 @@
 namespace server {
 
 // One line for each request of a workstation, or of all when none is named, and below it the alert
-// and the result.
+// and the result. `server` is a server's folder (server_folder() checks one).
 void print_status(const std::filesystem::path& server, const std::string& workstation,
                   std::ostream& out);
 
