@@ -147,7 +147,7 @@ TEST_F(RequestCommands, OnlyAServersFolderTakesRequests) {
   const std::pair<std::string, std::string> folders[] = {
       {"",                   "DIR is empty"},
       {elsewhere / "SRV",    "there is no folder"},
-      {elsewhere / "EMPTY",  "holds no server (no FILESERV and REQREPLY)"},
+      {elsewhere / "EMPTY",  "holds no server (no FILESERV and no REQREPLY)"},
       {workstation,          "is a workstation's folder"},
       {site.requests(),      "is a workstation's folder"},
   };

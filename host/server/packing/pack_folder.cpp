@@ -190,8 +190,7 @@ std::size_t pack_folder(const fs::path& source, const fs::path& file, const Pack
   }
   const auto charset = folder::Charset::of_country(options.country);
   if (const char* obstacle = obstacle_to_name(charset.upper(to.filename().string()), charset)) {
-    throw std::runtime_error("cannot pack into " + file.string() + ": " + obstacle +
-                             ", for workstations to find it");
+    throw std::runtime_error("cannot pack into " + file.string() + ": " + obstacle);
   }
   const Survey survey(from, to, charset);
   fs::create_directories(to.parent_path());

@@ -94,9 +94,12 @@ fs::path server_folder(const std::string& given) {
     refuse(given + " is a workstation's folder");
   }
   if (!fs::is_directory(folder)) refuse("there is no folder " + given);
-  if (!fs::is_directory(folder / "FILESERV") || !fs::is_directory(folder / "REQREPLY")) {
-    refuse(given + " holds no server (no FILESERV and REQREPLY)");
+  std::string missing;
+  for (const char* part : {"FILESERV", "REQREPLY"}) {
+    if (!fs::is_directory(folder / part))
+      missing += (missing.empty() ? "no " : " and no ") + std::string(part);
   }
+  if (!missing.empty()) refuse(given + " holds no server (" + missing + ")");
   return folder;
 }
 
