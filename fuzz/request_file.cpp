@@ -178,7 +178,7 @@ std::vector<std::string> seeds() {
            compose({.changes = {{"SETUP.PKG", target}, {"APP.PKG", "C:\\", false}}}),
            compose({.changes = {product, {"BAD.PKG", target}}}),
            compose({.changes = {product}, .trial_directory = R"(D:\TRIAL)"}),
-           promote_request(earlier(R"(D:\TRIAL)")),
+           promote_request(queue, earlier(R"(D:\TRIAL)"), ""),
            remove_request(queue, earlier(""), true),
            remove_request(queue, earlier(R"(D:\TRIAL)"), false),
            execute_request(copy.path(), {.program = "APP.PKG", .arguments = {"/Q"}}),
