@@ -64,6 +64,39 @@ enum class Error : u16 {
   message_not_found = 317,
   invalid_wait_flag = 375,
   code_page_list_too_long = 473,
+
+  // Numbers of the call layer's interface that none of its calls answers under DOS: its
+  // semaphores, processes and program loader have no counterpart here. Only the mapping of errors
+  // to pairs, and the meaning of the code that an install program ends with, know them.
+  no_process_slots = 89,
+  too_many_semaphores = 100,
+  semaphore_owned = 101,
+  semaphore_set = 102,
+  too_many_semaphore_requests = 103,
+  semaphore_owner_ended = 105,
+  semaphore_timed_out = 121,
+  procedure_not_found = 127,
+  too_many_waiters = 152,
+  invalid_segment_number = 180,
+  invalid_ordinal = 182,
+  already_exists = 183,
+  invalid_flag_number = 186,
+  semaphore_not_found = 187,
+  invalid_code_segment = 188,
+  invalid_stack_segment = 189,
+  invalid_module_type = 190,
+  program_marked_invalid = 192,
+  bad_program_format = 193,
+  data_segment_too_large = 194,
+  invalid_minimum_allocation = 195,
+  link_from_invalid_ring = 196,
+  invalid_segment_privilege = 198,
+  automatic_data_too_large = 199,
+  invalid_process_id = 303,
+  invalid_priority_delta = 304,
+  invalid_priority_class = 307,
+  invalid_scope = 308,
+  invalid_thread_id = 309,
 };
 
 constexpr bool failed(Error error) { return error != Error::none; }
