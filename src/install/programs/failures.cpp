@@ -1,6 +1,7 @@
 #include "install/programs/failures.h"
 
 #include "install/hand_off/work_dir.h"
+#include "install/programs/entry_program.h"
 
 namespace install {
 using namespace control;
@@ -69,18 +70,20 @@ constexpr Reaction kRunnerFoundNoWorkDir =
 constexpr Reaction kNoProgress =
     {kAnythingElse,     kFailed, Message::program_made_no_progress, kBadSection};
 
+using Word = ProgramResult;
 constexpr Reaction kResultWords[] = {
-    {answered(0x0800), kFailed, Message::program_result_0800, kRefusedByProgram.naming_entry()},
-    {answered(0x0804), kFailed, Message::program_result_0804, kFileUnavailable.naming_entry()},
-    {answered(0x0808), kFailed, Message::program_result_0808, kNotAuthorized.naming_entry()},
-    {answered(0x0812), kFailed, Message::program_result_0812, kResourceUnavailable.naming_entry()},
-    {answered(0x0816), kFailed, Message::program_result_0816, kCannotProceed.naming_entry()},
-    {answered(0x1200), kFailed, Message::program_result_1200, kDiskError.naming_entry()},
-    {answered(0x1204), kFailed, Message::program_result_1204, kDriveNotReady.naming_entry()},
-    {answered(0x1208), kFailed, Message::program_result_1208, kResourceExhausted},
-    {answered(0x1600), kFailed, Message::program_result_1600, kCannotProceed.naming_entry()},
-    {answered(0x1604), kFailed, Message::program_result_1604, kSystemFault.naming_entry()},
-    {kAnythingElse,    kFailed},
+    // the program's word               step     message                            alert
+    {answered(Word::refused),           kFailed, Message::program_refused,           kRefusedByProgram.naming_entry()},
+    {answered(Word::lacks_file),        kFailed, Message::program_lacks_file,        kFileUnavailable.naming_entry()},
+    {answered(Word::not_allowed),       kFailed, Message::program_not_allowed,       kNotAuthorized.naming_entry()},
+    {answered(Word::lacks_resource),    kFailed, Message::program_lacks_resource,    kResourceUnavailable.naming_entry()},
+    {answered(Word::cannot_go_on),      kFailed, Message::program_cannot_go_on,      kCannotProceed.naming_entry()},
+    {answered(Word::file_error),        kFailed, Message::program_file_error,        kDiskError.naming_entry()},
+    {answered(Word::device_not_ready),  kFailed, Message::program_device_not_ready,  kDriveNotReady.naming_entry()},
+    {answered(Word::out_of_room),       kFailed, Message::program_out_of_room,       kResourceExhausted},
+    {answered(Word::called_wrongly),    kFailed, Message::program_called_wrongly,    kCannotProceed.naming_entry()},
+    {answered(Word::system_fault),      kFailed, Message::program_system_fault,      kSystemFault.naming_entry()},
+    {kAnythingElse,                     kFailed},
 };
 
 constexpr Reaction kRestartFailures[] = {
