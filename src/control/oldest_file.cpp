@@ -6,10 +6,7 @@ namespace control {
 using namespace platform;
 namespace {
 
-Triple failure(Error error) {
-  const bool lost = error == Error::network_path_not_found || error == Error::network_access_denied;
-  return {lost ? kNetworkError : kSevere, error};
-}
+Triple failure(Error error) { return {is_server_lost(error) ? kNetworkError : kSevere, error}; }
 
 }  // namespace
 

@@ -58,12 +58,8 @@ constexpr BackupMeaning kBackupReasons[] = {
 };
 // clang-format on
 
-bool lost_server(Error error) {
-  return error == Error::network_path_not_found || error == Error::network_access_denied;
-}
-
 Pair map_backup_failure(const pack::Failure& failure) {
-  if (lost_server(failure.system_error)) return kNetworkError;
+  if (is_server_lost(failure.system_error)) return kNetworkError;
   if (failure.system_error == Error::disk_full) return kExhausted;
   if (failure.system_error == Error::name_not_8_3) return kFailed;
   for (const BackupMeaning& row : kBackupReasons) {
@@ -77,7 +73,7 @@ Pair map_backup_failure(const pack::Failure& failure) {
 
 Triple MapServiceFailure(const pack::Failure& failure) {
   const Error error = failure.system_error;
-  if (lost_server(error)) return {kNetworkError, error};
+  if (is_server_lost(error)) return {kNetworkError, error};
   for (const ReasonMeaning& row : kReasons) {
     if (row.reason == failure.reason) return {row.pair, error};
   }

@@ -101,4 +101,21 @@ enum class Error : u16 {
 
 constexpr bool failed(Error error) { return error != Error::none; }
 
+// The network's failures come in two sets, for two rules.
+//
+// The server is lost when its session has ended or is gone. A request that meets that waits for
+// the next run, which starts a new session. This is the rule of the search for the oldest request,
+// of the clients of the packed-file service and of the mapping of the service's failures.
+//
+// A network failure is any of the three that the transport gives: those two, and an unexpected
+// error, such as a reply that makes no sense. The packed-file service carries the error of every
+// network failure up to its caller, whichever step met it; and an install program that ends with
+// one of these codes has met a failure of the network, not one of its own.
+constexpr bool is_server_lost(Error error) {
+  return error == Error::network_path_not_found || error == Error::network_access_denied;
+}
+constexpr bool is_network_failure(Error error) {
+  return is_server_lost(error) || error == Error::unexpected_network_error;
+}
+
 }  // namespace machine

@@ -30,7 +30,7 @@ Failure BuildBackupRecord(std::string_view change_file, std::string& default_tar
                           std::string& list) {
   if (change_file.empty()) return {Error::no_more_files, Reason::no_name};
   if (const Error error = find_file(change_file).error(); failed(error)) {
-    return {is_network_error(error) ? error : Error::no_more_files, Reason::missing};
+    return {is_network_failure(error) ? error : Error::no_more_files, Reason::missing};
   }
   Archive change;
   if (auto failure = change.ReadArchiveDirectory(change_file)) return failure;

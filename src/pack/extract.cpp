@@ -105,7 +105,7 @@ Failure Extractor::enter_directory_of(std::string_view path) {
   for (const char* leftover : {kNewFile, kOldFile}) {
     const Error error = remove_file(*directory_ + leftover);
     // A drive that cannot be written refuses also where there is nothing to remove.
-    const bool stays = is_network_error(error) ||
+    const bool stays = is_network_failure(error) ||
                        (failed(error) && !is_absent(error) && find_file(*directory_ + leftover));
     if (stays) return {error, Reason::delete_failed};
   }

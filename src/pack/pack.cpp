@@ -38,7 +38,7 @@ Reason reason_for_copy(Error error) {
 
 Failure copy_prefix(std::string_view prefix, std::string_view packed_file) {
   if (const Error error = find_file(prefix).error(); failed(error)) {
-    return {is_network_error(error) ? error : Error::none, Reason::not_found,
+    return {is_network_failure(error) ? error : Error::none, Reason::not_found,
             Detail::prefix_missing};
   }
   if (const auto there = platform::FindStat(packed_file); there && there->is_directory()) {

@@ -39,11 +39,6 @@ bool is_absent(Error error) {
          error == Error::no_more_files;
 }
 
-bool is_network_error(Error error) {
-  return error == Error::network_path_not_found || error == Error::network_access_denied ||
-         error == Error::unexpected_network_error;
-}
-
 platform::Result<platform::Allocation> drive_space(std::string_view path) {
   const std::size_t colon = path.rfind(':');
   const bool has_letter = colon != std::string_view::npos && colon > 0;
@@ -53,7 +48,7 @@ platform::Result<platform::Allocation> drive_space(std::string_view path) {
   if (const Error error = DosQFSInfo(platform::drive_number(letter), space); failed(error)) {
     // This call cannot tell a lost server from a wrong letter. A search can.
     const Error cause = find_file(letter + std::string(":\\*.*")).error();
-    return is_network_error(cause) ? cause : error;
+    return is_network_failure(cause) ? cause : error;
   }
   return space;
 }

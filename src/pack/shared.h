@@ -32,7 +32,6 @@ bool is_dos_path(std::string_view path);
 platform::Result<platform::Entry> find_file(std::string_view path);
 // Whether a look-up's error says that there is no such thing, and not that DOS could not tell.
 bool is_absent(Error error);
-bool is_network_error(Error error);
 
 // The figures of the drive that `path` lies on; without a drive letter it is the current one. A
 // failed query answers its own error, or that of a lost server.

@@ -15,10 +15,10 @@ constexpr std::size_t kLongestDosDirectory =
 Failure make_one_directory(const std::string& path) {
   const Error error = platform::make_directory(path);
   if (!failed(error)) return {};
-  if (is_network_error(error)) return {error, Reason::create_failed};
+  if (is_network_failure(error)) return {error, Reason::create_failed};
   u16 attributes = 0;
   if (const Error look_up = platform::DosQFileMode(path, attributes); failed(look_up)) {
-    if (is_network_error(look_up)) return {look_up, Reason::create_failed};
+    if (is_network_failure(look_up)) return {look_up, Reason::create_failed};
     return path.size() > kLongestDosDirectory ? kBadName : Failure{error, Reason::create_failed};
   }
   const bool is_directory = attributes & machine::attribute::kDirectory;
@@ -56,7 +56,7 @@ class Unpacker {
   // until an entry needs it.
   Failure try_to_make(const std::string& path) {
     const Failure failure = MakeDirectoryPath(path);
-    if (failure.reason != Reason::create_failed || is_network_error(failure.system_error)) {
+    if (failure.reason != Reason::create_failed || is_network_failure(failure.system_error)) {
       return failure;
     }
     some_unmade_ = true;
@@ -120,7 +120,7 @@ bool lies_elsewhere(Failure failure) {
     case Reason::missing:
     case Reason::damaged:
     case Reason::record_unreadable: return true;
-    default: return is_network_error(failure.system_error);
+    default: return is_network_failure(failure.system_error);
   }
 }
 

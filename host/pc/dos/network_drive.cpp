@@ -25,11 +25,6 @@ Error hand_over(Redirected call, Registers& registers, u16 parameter = 0) {
   return registers.ax == 0 ? Error::unexpected_network_error : Error{registers.ax};
 }
 
-bool is_network_failure(Error error) {
-  return error == Error::network_path_not_found || error == Error::unexpected_network_error ||
-         error == Error::network_access_denied;
-}
-
 Registers pointing_at(const void* structure) {
   Registers registers;
   registers.set_es_di(machine::address_of(structure));

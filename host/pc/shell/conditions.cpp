@@ -11,15 +11,10 @@ namespace {
 using folder::Result;
 using machine::Error;
 
-// A server that does not answer has not said that a file is missing.
-bool leaves_it_open(Error error) {
-  return error == Error::network_path_not_found || error == Error::unexpected_network_error ||
-         error == Error::network_access_denied;
-}
-
 Result<bool> exists(std::string_view name) {
   const Error error = calls::find(name).error();
-  if (leaves_it_open(error)) return error;
+  // A server that does not answer has not said that a file is missing.
+  if (is_network_failure(error)) return error;
   // Opening also finds a hidden file, and the device in "DIRECTORY\NUL".
   return !failed(error) || calls::File::open(name);
 }

@@ -4,6 +4,7 @@
 
 namespace install {
 
+using machine::Error;
 using platform::Message;
 using platform::Pair;
 using platform::Triple;
@@ -21,8 +22,8 @@ struct RunnerFailure {
 };
 
 struct CodeMeaning {
-  std::array<u8, 5> codes;
   Pair pair;
+  std::array<Error, 5> codes;
 };
 
 // clang-format off
@@ -40,14 +41,15 @@ constexpr RunnerFailure kRunnerFailures[] = {
 };
 
 // An install program's exit code and the DOS error of its start share one byte, and so one meaning.
+// The codes of a network failure have theirs apart.
 constexpr CodeMeaning kInstallCodes[] = {
-    {{2, 18, 127},          platform::kNotFound},
-    {{3},                   platform::kPathNotFound},
-    {{4},                   platform::kLimitReached},
-    {{5, 32, 33, 108},      platform::kAccessDenied},
-    {{8, 36, 89},           platform::kExhausted},
-    {{10, 11, 13, 26, 189}, platform::kBadParameter},
-    {{53, 59, 65},          platform::kNetworkError},
+    {platform::kNotFound,     {Error::file_not_found, Error::no_more_files, Error::procedure_not_found}},
+    {platform::kPathNotFound, {Error::path_not_found}},
+    {platform::kLimitReached, {Error::too_many_open_files}},
+    {platform::kAccessDenied, {Error::access_denied, Error::sharing_violation, Error::lock_violation, Error::drive_locked}},
+    {platform::kExhausted,    {Error::not_enough_memory, Error::sharing_buffer_full, Error::no_process_slots}},
+    {platform::kBadParameter, {Error::bad_environment, Error::bad_format, Error::invalid_data, Error::unknown_medium,
+                               Error::invalid_stack_segment}},
 };
 // clang-format on
 
@@ -72,10 +74,12 @@ void report_runner_failure(const ExtRecord& record, Triple status) {
 }
 
 Pair meaning_of(u8 code, ExtMode mode) {
-  if (code == 0) return platform::kOk;
+  const Error error{code};
+  if (!failed(error)) return platform::kOk;
   if (mode != ExtMode::install) return platform::kFailed;
+  if (is_network_failure(error)) return platform::kNetworkError;
   for (const CodeMeaning& row : kInstallCodes) {
-    if (std::ranges::count(row.codes, code) != 0) return row.pair;
+    if (std::ranges::count(row.codes, error) != 0) return row.pair;
   }
   return platform::kFailed;
 }
