@@ -7,7 +7,7 @@
 #include "control/dispatch.h"
 #include "control/manager_calls.h"
 #include "control/oldest_file.h"
-#include "dbcs/text.h"
+#include "machine/dos_names.h"
 
 namespace control {
 using namespace manager;
@@ -15,8 +15,7 @@ using namespace platform;
 namespace {
 
 std::string_view base_name(std::string_view file_name) {
-  constexpr std::size_t kLongest = 8;
-  return file_name.substr(0, std::min(file_name.find_first_of(". "), kLongest));
+  return file_name.substr(0, std::min(file_name.find_first_of(". "), machine::kStemSize));
 }
 
 // Leaves the path in the path block.
@@ -35,12 +34,7 @@ Pair dispatch(Anchor& anchor, const Build& build, std::string_view file_name) {
 // A request that is gone is passed over, and so is a name that no file here could have.
 Pair resume(Anchor& anchor, const Build& build, std::string_view file_name) {
   const std::string_view base = base_name(file_name);
-  const bool control_character =
-      std::any_of(base.begin(), base.end(), [](char c) { return u8(c) < ' '; });
-  if (base.empty() || control_character ||
-      dbcs::find_any(base, R"(\/:*?"<>|+=;,[])") != dbcs::npos) {
-    return kOk;
-  }
+  if (!is_plain_name(base)) return kOk;
   if (const Pair built = build_request_path(anchor, base); built != kOk) return built;
 
   const Pair found = anchor.file.find(anchor.path.full_path);

@@ -2,6 +2,7 @@
 
 #include "control/fields.h"
 #include "control/reaction.h"
+#include "machine/dos_names.h"
 #include "platform/calls/drives.h"
 #include "redirector/redirector.h"
 
@@ -51,8 +52,6 @@ constexpr Client kStart{"QXLCCCSR", "IfsStartReq", kStartResults};
 constexpr Client kAttach{"QXLCCCAS", "IfsAttachSrv", kAttachResults};
 constexpr Client kDetach{"QXLCCCDS", "IfsDetachSrv", kDetachResults};
 
-constexpr std::size_t kLongestName = 8;
-
 std::string requester_name(const Anchor& anchor) {
   return FieldToString(anchor.config->requester_name);
 }
@@ -83,8 +82,8 @@ Pair QXLCCCAS(Anchor& anchor, std::string_view directory) {
     // Every retry takes a letter more. It must not come to hide a disk that a request may name.
     if (anchor.retrying && is_local_drive(letter)) break;
 
-    const Ifs result = redirector::IfsAttachSrv({&letter, 1}, directory.substr(0, kLongestName),
-                                                anchor.config->server_name);
+    const Ifs result = redirector::IfsAttachSrv(
+        {&letter, 1}, directory.substr(0, machine::kStemSize), anchor.config->server_name);
     if (result == Ifs::bad_drive || result == Ifs::drive_in_use) continue;
     if (result == Ifs::ok) StoreDriveLetter(anchor, directory, std::string{letter, ':'});
     return judge(anchor, kAttach, result);

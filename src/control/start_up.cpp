@@ -111,13 +111,10 @@ void QXLCCPMT(Anchor& anchor) {
 }
 
 void RenameToErr(std::string_view path) {
-  namespace attribute = machine::attribute;
-  constexpr u16 kAnyFile =
-      attribute::kReadOnly | attribute::kHidden | attribute::kSystem | attribute::kArchive;
   constexpr std::string_view kExtension = ".ERR";
 
   FindRecord found;
-  if (path.empty() || failed(DosFindFirst(path, kAnyFile, found))) return;
+  if (path.empty() || failed(DosFindFirst(path, machine::attribute::kAnyFile, found))) return;
 
   const std::size_t stem = path.size() - std::min(path.size(), kExtension.size());
   std::string name(path[stem] == '.' ? path.substr(0, stem) : path);

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::size_t kLongestPath = 259;
 constexpr u32 kAnswerLength = 280;
-constexpr std::size_t kRootLength = 3;  // of C:\ and the like
 
 Pair too_long() {
   LogMessage(Message::path_too_long);
@@ -108,7 +107,7 @@ Pair DelFileServDir(std::string_view packed_file, std::string_view directory) {
 }
 
 Pair RemovePackedDirs(std::string_view packed_file, std::string_view directory) {
-  if (directory.size() > kRootLength) return control::RemoveEmptyTree(directory), kOk;
+  if (directory.size() > kRootSize) return control::RemoveEmptyTree(directory), kOk;
   if (directory.empty()) return kOk;
 
   // The reader refuses a name that could lead out of the directory.

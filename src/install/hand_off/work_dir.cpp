@@ -11,8 +11,6 @@ using machine::Error;
 
 namespace {
 
-constexpr std::size_t kRootLength = std::string_view("C:\\").size();
-
 Error select_drive_of(std::string_view directory) {
   return platform::DosSelectDisk(platform::drive_number(directory.front()));
 }
@@ -27,7 +25,9 @@ Error go_to(std::string& directory) {
 }  // namespace
 
 Error QXLCCCCD(std::string& directory, std::string& saved) {
-  if (directory.size() > kRootLength && dbcs::ends_with_backslash(directory)) directory.pop_back();
+  if (directory.size() > platform::kRootSize && dbcs::ends_with_backslash(directory)) {
+    directory.pop_back();
+  }
 
   const auto current = platform::current_directory();
   if (!current) return current.error();

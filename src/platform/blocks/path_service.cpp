@@ -95,8 +95,8 @@ void cut_at_blank(machine::Text<N>& field, std::size_t size) {
 void QXLCRPGA(PathBlock& block) { serve(block, "QXLCRPGA", work_on_path); }
 
 void QXLCRPGA_padded(PathBlock& block) {
-  cut_at_blank(block.name, path_limit::kName);
-  cut_at_blank(block.extension, path_limit::kExtension);
+  cut_at_blank(block.name, machine::kStemSize);
+  cut_at_blank(block.extension, machine::kExtensionSize);
   QXLCRPGA(block);
 }
 

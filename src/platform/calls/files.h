@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "machine/dos.h"
+#include "machine/dos_names.h"
 #include "machine/dos_structures.h"
 #include "platform/result.h"
 
@@ -43,10 +44,8 @@ struct FindRecord : FileStatus {
   std::string name;
 };
 
-// The limits of a DOS path.
+// The limits of a DOS path. Those of its parts are machine::kStemSize and kExtensionSize.
 namespace path_limit {
-constexpr std::size_t kName = 8;
-constexpr std::size_t kExtension = 3;
 constexpr std::size_t kDirectories = 64;
 constexpr std::size_t kWhole = 79;
 }  // namespace path_limit
@@ -55,8 +54,13 @@ enum class NameForm { good, bad };
 // Good when each part has at most eight bytes and each extension three. The characters themselves
 // are not looked at.
 NameForm CheckName83(std::string_view path);
-// Whether the path holds a wildcard, one of ;,=+/"[]|<> or a colon behind its first backslash.
+// What no name may hold. A path holds separators besides: backslashes, and a colon after its drive.
+constexpr std::string_view kForbiddenInNames = R"(;,=+/"[]|<>*?)";
+// Whether the path holds one of those, or a colon behind its first backslash.
 bool has_forbidden_character(std::string_view path);
+// Whether `name` can be the name of a file in a directory: not empty, and without a control
+// character, a separator or one of those.
+bool is_plain_name(std::string_view name);
 
 // 8.3. `action` is made of machine::open_action values and `mode` of machine::open_mode values;
 // `attributes` are those of a new file. A file that exists is never truncated, and is file_exists

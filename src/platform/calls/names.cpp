@@ -1,4 +1,6 @@
 // The calls that judge or qualify a name, and change nothing.
+#include <algorithm>
+
 #include "dbcs/text.h"
 #include "platform/calls/files.h"
 #include "platform/calls/gate.h"
@@ -37,7 +39,8 @@ NameForm CheckName83(std::string_view path) {
   for (std::string_view rest = without_drive(path);;) {
     const std::size_t end = dbcs::find_any(rest, R"(\.)");
     const bool before_dot = end != dbcs::npos && rest[end] == '.';
-    const std::size_t limit = after_dot && !before_dot ? path_limit::kExtension : path_limit::kName;
+    const std::size_t limit =
+        after_dot && !before_dot ? machine::kExtensionSize : machine::kStemSize;
     if (rest.substr(0, end).size() > limit) return NameForm::bad;
     if (end == dbcs::npos) return NameForm::good;
     after_dot = before_dot;
@@ -46,8 +49,14 @@ NameForm CheckName83(std::string_view path) {
 }
 
 bool has_forbidden_character(std::string_view path) {
-  return dbcs::find_any(path, R"(;,=+/"[]|<>*?)") != dbcs::npos ||
+  return dbcs::find_any(path, kForbiddenInNames) != dbcs::npos ||
          dbcs::find(path, ':', dbcs::find(path, '\\')) != dbcs::npos;
+}
+
+bool is_plain_name(std::string_view name) {
+  const bool control_character = std::ranges::any_of(name, [](char c) { return u8(c) < ' '; });
+  return !name.empty() && !control_character && dbcs::find_any(name, R"(\:)") == dbcs::npos &&
+         dbcs::find_any(name, kForbiddenInNames) == dbcs::npos;
 }
 
 Result<std::string> canonical_name(std::string_view path) {
