@@ -23,9 +23,4 @@ std::string relocated(std::string_view field, std::string_view place) {
   return name.empty() ? name : std::string(place) + name;
 }
 
-std::size_t AfterLastBackslash(std::string_view path) {
-  const std::size_t last = dbcs::find_last(path, '\\');
-  return last == dbcs::npos || last == 0 ? 0 : last + 1;
-}
-
 }  // namespace control

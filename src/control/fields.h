@@ -19,7 +19,4 @@ std::optional<std::string> ReplacePrefix(std::string_view name, std::string_view
 // gives an empty text, and not the place itself.
 std::string relocated(std::string_view field, std::string_view place);
 
-// The index just after the last backslash; 0 when there is none, or only one at the very start.
-std::size_t AfterLastBackslash(std::string_view path);
-
 }  // namespace control

@@ -1,7 +1,6 @@
 #include "install/trial_product.h"
 
 #include "control/directories.h"
-#include "control/fields.h"
 #include "control/reaction.h"
 #include "dbcs/text.h"
 #include "install/entries.h"
@@ -63,10 +62,7 @@ struct TrialMove {
 // Makes every missing level. One that cannot be made shows when a file is moved into it.
 Pair BuildPath(std::string path) {
   if (!dbcs::ends_with_backslash(path)) path += '\\';
-  for (std::size_t end = dbcs::find(path, '\\'); end != dbcs::npos;
-       end = dbcs::find(path, '\\', end + 1)) {
-    const std::string level = path.substr(0, end);
-    if (level.empty() || dbcs::ends_with(level, ':')) continue;
+  for (const std::string_view level : directories_along(path)) {
     const Pair found = kBuildingPath.look_up(level, Wanted::directory);
     if (found == kSevere) return kSevere;
     if (found == kNothingFound) make_directory(level);

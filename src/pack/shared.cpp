@@ -1,6 +1,5 @@
 #include "pack/shared.h"
 
-#include "dbcs/text.h"
 #include "platform/runtime/text.h"
 
 namespace pack {
@@ -15,11 +14,6 @@ constexpr std::pair<Error, Reason> kOwnReasons[] = {
 };
 
 }  // namespace
-
-std::size_t NameStart(std::string_view path) {
-  const std::size_t backslash = dbcs::find_last(path, '\\');
-  return backslash == dbcs::npos || backslash == 0 ? 0 : backslash + 1;
-}
 
 std::string as_directory(std::string_view path) { return platform::join_path(path, ""); }
 

@@ -21,8 +21,6 @@ inline Failure unless_done(Error error, Reason reason) {
   return failed(error) ? Failure{error, reason} : Failure{};
 }
 
-// Where the last part begins: after the last backslash, unless that is the first character.
-std::size_t NameStart(std::string_view path);
 // With a backslash at its end, unless it is empty.
 std::string as_directory(std::string_view path);
 // Whether DOS can hold it: not too long, and 8.3.

@@ -1,5 +1,4 @@
 // The unpack: makes the listed directories, then carries out the entries in their order.
-#include "dbcs/text.h"
 #include "pack/extract.h"
 #include "pack/operations.h"
 #include "platform/runtime/text.h"
@@ -64,13 +63,10 @@ class Unpacker {
   }
 
   Failure MakeDirectoryPath(const std::string& path) {
-    for (std::size_t end = dbcs::find(path, '\\'); end != dbcs::npos;
-         end = dbcs::find(path, '\\', end + 1)) {
-      const std::string_view head = std::string_view(path).substr(0, end + 1);
-      const bool has_no_name =
-          end == 0 || head.ends_with(":\\") || dbcs::ends_with_backslash(head.substr(0, end));
-      if (has_no_name || last_made_.starts_with(head)) continue;
-      if (auto failure = make_one_directory(path.substr(0, end))) return failure;
+    for (const std::string_view directory : platform::directories_along(path)) {
+      const std::string head = std::string(directory) + '\\';
+      if (last_made_.starts_with(head)) continue;
+      if (auto failure = make_one_directory(std::string(directory))) return failure;
       last_made_ = head;
     }
     return {};

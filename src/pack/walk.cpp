@@ -38,7 +38,7 @@ Failure Walk::PackList() {
 
 Failure Walk::add_item(u8 options, std::string path) {
   if (path.starts_with('\\')) path.erase(0, 1);
-  const std::string directory = path.substr(0, NameStart(path));
+  const std::string directory = path.substr(0, platform::AfterLastBackslash(path));
   const std::string pattern = path.substr(directory.size());
 
   nodes_.clear();

@@ -102,8 +102,6 @@ TEST(Fields, TurnTheServersTextsIntoOurs) {
   EXPECT_EQ(ReplacePrefix(R"(X\\SRV\A.PCK)", R"(\\SRV)", "Y:"), std::nullopt);
   EXPECT_EQ(relocated("z:backup.pkg   ", "Y:"), "Y:BACKUP.PKG");
   EXPECT_EQ(relocated("               ", "Y:"), "");
-  EXPECT_EQ(AfterLastBackslash(R"(D:\DIR\NAME)"), 7U);
-  EXPECT_EQ(AfterLastBackslash(R"(\NAME)"), 0U);
 }
 
 }  // namespace

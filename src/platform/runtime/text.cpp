@@ -75,6 +75,23 @@ std::string_view parent_path(std::string_view path) {
   return path.substr(0, separator == dbcs::npos ? 0 : separator);
 }
 
+std::size_t AfterLastBackslash(std::string_view path) {
+  const std::size_t last = dbcs::find_last(path, '\\');
+  return last == dbcs::npos || last == 0 ? 0 : last + 1;
+}
+
+std::vector<std::string_view> directories_along(std::string_view path) {
+  std::vector<std::string_view> directories;
+  for (std::size_t end = dbcs::find(path, '\\'); end != dbcs::npos;
+       end = dbcs::find(path, '\\', end + 1)) {
+    const std::string_view directory = path.substr(0, end);
+    const bool has_no_name = directory.empty() || dbcs::ends_with(directory, ':') ||
+                             dbcs::ends_with_backslash(directory);
+    if (!has_no_name) directories.push_back(directory);
+  }
+  return directories;
+}
+
 std::string with_dos_line_ends(std::string_view text) {
   std::string result;
   for (const char byte : text) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "machine/errors.h"
 
@@ -33,6 +34,12 @@ std::string join_path(std::string_view directory, std::string_view name);
 std::string_view last_part(std::string_view path);
 // What precedes the last backslash; empty when there is none.
 std::string_view parent_path(std::string_view path);
+// The index just after the last backslash; 0 when there is none, or only one at the very start.
+std::size_t AfterLastBackslash(std::string_view path);
+// The directories that lead to each backslash, outermost first and each without that backslash:
+// C:\A\B\F gives C:\A and C:\A\B. A drive, a root and the empty name between two backslashes
+// are none.
+std::vector<std::string_view> directories_along(std::string_view path);
 
 // Each '\n' as CR LF.
 std::string with_dos_line_ends(std::string_view text);

@@ -68,6 +68,14 @@ TEST_F(RunTime, FormatsNumbersAndTakesPathsApart) {
   EXPECT_EQ(join_path(directory, "F"), directory + R"(\F)");
   EXPECT_EQ(last_part(directory), test::kHyou);
   EXPECT_EQ(parent_path(directory), "C:");
+  EXPECT_EQ(AfterLastBackslash(R"(D:\DIR\NAME)"), 7U);
+  EXPECT_EQ(AfterLastBackslash(R"(\NAME)"), 0U);
+  EXPECT_EQ(AfterLastBackslash(directory), 3U) << "a trail byte is no backslash";
+  using Directories = std::vector<std::string_view>;
+  EXPECT_EQ(directories_along(R"(C:\A\B\F)"), (Directories{R"(C:\A)", R"(C:\A\B)"}));
+  EXPECT_EQ(directories_along(R"(\A\\B\)"), (Directories{R"(\A)", R"(\A\\B)"}));
+  EXPECT_EQ(directories_along(directory + R"(\F)"), Directories{directory});
+  EXPECT_EQ(directories_along(directory), Directories{});
 }
 
 TEST_F(RunTime, ReadsTheNumberThatATextBeginsWith) {
