@@ -140,11 +140,10 @@ Pair MapWriteResult(Anchor& anchor, Call call, Triple outcome) {
 }
 
 void PostErrorRecord(Anchor& anchor, const Surprise& surprise, std::string_view action) {
-  std::string field(action);
-  if (surprise.kind == Surprise::Kind::remap) field += '\0';
   anchor.enter(kName);
   post_error({.module = surprise.module,
-              .action = field,
+              .action = action,
+              .nul_after_action = surprise.kind == Surprise::Kind::remap,
               .values = surprise.kind == Surprise::Kind::answer ? surprise.answer : kSevere});
 }
 

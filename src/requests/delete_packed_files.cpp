@@ -34,7 +34,8 @@ Pair delete_one(Anchor& anchor, const Entry& entry) {
   };
   const auto record = [&] {
     post_error({.module = "QXLCSPFD",
-                .action = {"DELETE FILE", sizeof "DELETE FILE"},
+                .action = "DELETE FILE",
+                .nul_after_action = true,
                 .values = outcome,
                 .text = entry.packed_file.whole(),
                 .dump = image(anchor.file)});

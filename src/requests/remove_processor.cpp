@@ -34,7 +34,8 @@ constexpr Transition kTransitions[] = {
 
 void post_record(Call call, Triple values, std::string_view text, Piece dump) {
   post_error({.module = call.module,
-              .action = std::string(call.action) + '\0',
+              .action = call.action,
+              .nul_after_action = true,
               .values = values,
               .text = text,
               .text_width = ErrorRecord::kLongText,

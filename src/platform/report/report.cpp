@@ -61,7 +61,9 @@ Pair post_error(RecordCode code, std::vector<Piece> pieces) {
 }
 
 Pair post_error(const ErrorRecord& record) {
-  return post_record(record.code, Piece::module(record.module), Piece::action(record.action),
+  std::string action(record.action);
+  if (record.nul_after_action) action += '\0';
+  return post_record(record.code, Piece::module(record.module), Piece::action(action),
                      record.values, Piece::field(record.text, record.text_width, record.text_pad),
                      record.dump);
 }

@@ -36,8 +36,9 @@ struct ErrorRecord {
   static constexpr std::size_t kShortText = 76, kMediumText = 128, kLongText = 260;
 
   RecordCode code = RecordCode::standard;
-  std::string_view module{};  // the one that failed; padded with blanks to 8
-  std::string_view action{};  // padded with blanks to 16
+  std::string_view module{};      // the one that failed; padded with blanks to 8
+  std::string_view action{};      // padded with blanks to 16
+  bool nul_after_action = false;  // some records end the action with a NUL, before the blanks
   Triple values{};
   std::string_view text{};
   std::size_t text_width = kShortText;
