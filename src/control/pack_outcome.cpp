@@ -22,7 +22,9 @@ struct Row {
 
 constexpr auto kAny = std::nullopt;
 
-// The severe rows get an error record. The reasons without a name are not in use at present.
+// The severe rows get an error record. The reasons without a name are none that the service gives:
+// the mapping is defined with them all the same, so they keep their rows, whose record shows no
+// path.
 // clang-format off
 constexpr Row kRows[] = {
     // system error                 reason                     pair           message

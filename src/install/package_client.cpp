@@ -9,7 +9,8 @@ using machine::Error;
 using pack::Reason;
 namespace {
 
-// The steps are ready for this reason, though the service does not give it at present.
+// The service gives neither this reason nor 34, which the backup's mapping holds. Both mappings
+// are defined with them all the same, so they keep their rows.
 constexpr Reason kTargetInUse{50};
 
 struct ReasonMeaning {
