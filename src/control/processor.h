@@ -136,7 +136,7 @@ u16 transit(const Processor<Run>& processor, Anchor& anchor, const State<Run>& f
     for (const Transition& row : rows) {
       if (row.state != from.state || row.answer != answer) continue;
       answer_known = true;
-      if (row.condition != nullptr && !row.condition(*anchor.header)) continue;
+      if (!row.condition.holds_for(*anchor.header)) continue;
       if (row.effect != nullptr) row.effect(anchor);
       return row.next;
     }

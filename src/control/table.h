@@ -46,18 +46,31 @@ struct State {
   u16 state;
   Pair (*step)(Run&);              // null: there is nothing to do, and nothing to write back
   std::string_view label;          // the step's name in error records
-  Answers answers = kStepAnswers;  // without a step, kOk alone
+  Answers answers = kStepAnswers;  // a state without a step gives kOk alone, and says so
 };
+
+// When a row applies. Whether a row holds always is a flag, not a null test: the check of a
+// table runs in the compiler, which cannot compare a function's address with null under every
+// set of flags (the sanitizers' among them).
+struct Condition {
+  constexpr Condition() = default;
+  constexpr Condition(bool (*test)(const RequestHeader&)) : holds(test), is_always(false) {}
+
+  constexpr bool holds_for(const RequestHeader& header) const { return is_always || holds(header); }
+
+  bool (*holds)(const RequestHeader&) = nullptr;
+  bool is_always = true;
+};
+constexpr Condition always{};
 
 // The first row for the state and the answer whose condition holds is taken.
 struct Transition {
   u16 state;
   Pair answer;
-  bool (*condition)(const RequestHeader&);  // null: always
+  Condition condition;
   u16 next;
   void (*effect)(Anchor&) = nullptr;
 };
-constexpr std::nullptr_t always = nullptr;
 
 // The effects that all tables have.
 void fail(Anchor& anchor);
@@ -132,9 +145,6 @@ consteval TableFault table_fault(std::span<const State<Run>> states,
     }
     return nullptr;
   };
-  const auto answers_of = [](const State<Run>& state) {
-    return state.step != nullptr ? state.answers : Answers{kOk};
-  };
   const auto is_ending = [&](u16 state) {
     return state == ending.final_status || state == ending.close_out || state == kFinish ||
            state == kPostpone || state == kAbort;
@@ -154,17 +164,17 @@ consteval TableFault table_fault(std::span<const State<Run>> states,
     if (own(row.next) == nullptr && !is_ending(row.next)) return TableFault::next_is_no_state;
   }
   for (const Transition& row : transitions) {
-    if (!answers_of(*own(row.state)).contain(row.answer)) return TableFault::row_for_no_answer;
+    if (!own(row.state)->answers.contain(row.answer)) return TableFault::row_for_no_answer;
   }
   for (auto row = transitions.begin(); row != transitions.end(); ++row) {
     const auto covers = [&](const Transition& earlier) {
       return earlier.state == row->state && earlier.answer == row->answer &&
-             earlier.condition == nullptr;
+             earlier.condition.is_always;
     };
     if (std::any_of(transitions.begin(), row, covers)) return TableFault::row_never_taken;
   }
   for (const State<Run>& state : states) {
-    for (const Pair answer : answers_of(state)) {
+    for (const Pair answer : state.answers) {
       const auto for_it = [&](const Transition& row) {
         return row.state == state.state && row.answer == answer;
       };

@@ -321,10 +321,10 @@ constexpr Ending kEnding{8, 9, "QXLCCPSS", "QXLCCPEC"};
 // clang-format off
 constexpr State<Anchor> kStates[] = {
     {1, step,    "QXLTEST1", {kOk, kFailed}},
-    {2, nullptr, "QXLTEST2"},
+    {2, nullptr, "QXLTEST2", {kOk}},
 };
-constexpr State<Anchor> kTwice[] = {{1, step, "QXLTEST1", {kOk, kFailed}}, {1, nullptr, "QXLTEST2"}};
-constexpr State<Anchor> kAnEnding[] = {{1, step, "QXLTEST1", {kOk, kFailed}}, {8, nullptr, "QXLTEST2"}};
+constexpr State<Anchor> kTwice[] = {{1, step, "QXLTEST1", {kOk, kFailed}}, {1, nullptr, "QXLTEST2", {kOk}}};
+constexpr State<Anchor> kAnEnding[] = {{1, step, "QXLTEST1", {kOk, kFailed}}, {8, nullptr, "QXLTEST2", {kOk}}};
 
 constexpr Transition kRows[] = {
     {1, kOk,     always, 2},
