@@ -95,7 +95,8 @@ void add_exec(CLI::App& app, Job& job) {
   command.positionals_at_end();
   command.footer(
       "The server's drives are not attached: `skvr-server execute` runs a program from there.\n"
-      "Ends with 127 when the program cannot be loaded, and 255 when it crashes.");
+      "Ends with 127 when the program cannot be loaded, and 255 when it crashes or is aborted\n"
+      "after a critical error.");
   command.callback(
       [&job] { job.status = launcher::exec(job.folder, job.program, job.arguments, std::cerr); });
 }

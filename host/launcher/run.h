@@ -13,8 +13,9 @@ namespace launcher {
 constexpr int kCrashed = 70;
 
 // Powers the workstation on and starts programs until there is nothing more to do now, telling
-// `out` of each. Answers 0 when no request is left or the server is out of reach, 214 when work
-// failed or remains, 1 after a break key, and kCrashed.
+// `out` of each. Answers 0 when no request is left, or when the server is out of reach at the
+// start; 214 when work failed or remains, the server was lost during a run, or the agent could not
+// start; 1 after a break key; and kCrashed.
 int run(const std::filesystem::path& workstation, std::ostream& out,
         const Become& become = become_system_program);
 
