@@ -28,7 +28,8 @@ class DosInternals {
   // The same entry, with the bytes that later versions add.
   machine::Bytes directory_bytes(u8 drive) const;
 
-  // From the far end of the list of lists.
+  // From the far end of the list of lists. Defined for this module, though nothing in the system
+  // calls them.
   u16 joined_drives() const;
   u8 moves_double_words() const;
 

@@ -21,9 +21,10 @@ std::string_view last_part(std::string_view path);
 
 // In upper case, eight and three characters, blank-filled. "." and ".." stay as they are.
 machine::DirectoryName directory_form(std::string_view name);
-// The same, with every byte taken for a character.
-machine::DirectoryName single_byte_directory_form(std::string_view name);
 
+// Defined for this module, though nothing in the system calls them.
+// directory_form, with every byte taken for a character.
+machine::DirectoryName single_byte_directory_form(std::string_view name);
 // As twelve hexadecimal digits.
 using AdapterAddress = std::array<u8, 6>;
 std::string adapter_address_text(const AdapterAddress& address);

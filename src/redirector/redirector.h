@@ -54,6 +54,7 @@ Result IfsEndReq();
 // The exit routine that IfsStartReq registers.
 void IfsAtExit();
 
+// Defined for this module, though nothing in the system calls it.
 // Copies the requester's name, with its NUL where there is room. When the buffer is shorter than
 // the name it answers buffer_too_small. Either way `length` becomes the name's length.
 Result IfsQueryName(std::span<char> buffer, u16& length);

@@ -19,8 +19,6 @@ struct Session {
 Session* IfsFindSession(std::string_view server, u8 adapter);
 // Takes the slot: name_in_use when the server has it already, no_resources when another has.
 Result IfsAddSession(std::string_view server, u8 adapter, Session*& session);
-// Hangs up and gives the slot back. The control interface never does.
-void free_session(Session& session);
 
 // Calls the server if need be. After a failure no session stays open without a drive.
 Result IfsSendAttach(Session& session, std::string_view resource, u8 drive);
@@ -42,5 +40,9 @@ struct Reply {
 
 // Sends one of the requests of wire.h, with `data` behind it, and waits for the reply.
 Reply exchange(Session& session, machine::ConstBytes request, Buffer data = {});
+
+// Defined for this module, though nothing in the system calls it.
+// Hangs up and gives the slot back. The control interface never does.
+void free_session(Session& session);
 
 }  // namespace redirector

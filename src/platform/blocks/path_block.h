@@ -50,7 +50,8 @@ void QXLCRPGA_padded(PathBlock& block);
 // Makes critical errors fail their call, and the break keys end the program with exit code 1.
 void QXLCRPG0(PathBlock& block);
 
-// The key that is ending the program, for exit handlers.
+// The key that is ending the program, as its handler keeps it. Defined for this module, though
+// nothing in the system reads it.
 enum class BreakKey : u16 { none = 0, ctrl_c = 4, ctrl_break = 5 };
 BreakKey break_key();
 

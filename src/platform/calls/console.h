@@ -28,9 +28,7 @@ struct Window {
 constexpr i16 kWholeScreen = -1;
 // The window is cut to the screen, and the lines to the window. New lines take `attribute`.
 void VioScrollUp(Window window, i16 lines, u8 attribute);
-void VioScrollDn(Window window, i16 lines, u8 attribute);
 
-ScreenPosition VioGetCurPos();
 enum class Cursor { hidden, visible };
 void VioSetCurType(Cursor cursor);
 
@@ -53,5 +51,9 @@ struct Key {
 enum class KeyWait : u16 { wait, no_wait };
 // invalid_wait_flag for any other value of `wait`.
 Error KbdCharIn(Key& key, KeyWait wait);
+
+// Defined for this module, though nothing in the system calls them.
+void VioScrollDn(Window window, i16 lines, u8 attribute);
+ScreenPosition VioGetCurPos();
 
 }  // namespace platform

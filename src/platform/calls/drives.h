@@ -28,8 +28,6 @@ struct Allocation {
 Error DosQFSInfo(u16 drive, Allocation& allocation, u16 level = kStandardLevel);
 // A drive that does not exist leaves the current one as it is, and is not reported.
 Error DosSelectDisk(u16 drive);
-// `map` has bit 0 set when A: exists, and so on up to Y:.
-Error DosQCurDisk(u16& drive, u32& map);
 char current_drive();
 
 // Whether the drive holds a medium, even one that is not formatted.
@@ -46,5 +44,9 @@ std::optional<char> boot_drive();
 std::string on_boot_drive(std::string_view name);
 // The BIOS's list of the hardware; see machine/bios.h.
 u16 equipment_word();
+
+// Defined for this module, though nothing in the system calls it.
+// `map` has bit 0 set when A: exists, and so on up to Y:.
+Error DosQCurDisk(u16& drive, u32& map);
 
 }  // namespace platform

@@ -78,14 +78,8 @@ Error DosChgFilePtr(Handle handle, i32 distance, Origin origin, u32& position);
 inline Error DosBufReset(Handle) { return Error::none; }
 
 Error DosDelete(std::string_view path);  // 8.3
-// 8.3. Renames, or between two drives copies and deletes. It replaces nothing.
-Error DosMove(std::string_view from, std::string_view to);
 Error DosQFileMode(std::string_view path, u16& attributes);
 Error DosSetFileMode(std::string_view path, u16 attributes);  // 8.3
-// 8.3. Both open the file, so they do not serve for a directory.
-Error DosQPathInfo(std::string_view path, FileStatus& status, u16 level = kStandardLevel);
-// Sets the time of writing and the attributes.
-Error DosSetPathInfo(std::string_view path, const FileStatus& status, u16 level = kStandardLevel);
 
 // 8.3. Whether DOS made the directory is not reported; make_directory (runtime/directory.h) tells.
 Error DosMkDir(std::string_view path);
@@ -100,11 +94,6 @@ inline Error DosFindFirst(std::string_view pattern, u16 attributes, FindRecord& 
 Error DosFindNext(FindRecord& found);
 // Runs the search to its end, which is how a server learns that it is over.
 Error DosFindClose();
-
-constexpr u16 kFullNameLevel = 5;  // the full, upper-cased name of a file that exists
-constexpr u16 kValidateLevel = 6;  // invalid_name when the path holds a forbidden character
-// 8.3. invalid_name for a path that is too long, buffer_too_small when the name and NUL do not fit.
-Error DosQPathInfoName(std::string_view path, u16 level, std::span<char> buffer);
 
 // The DOS services themselves, without a check of the name.
 Error DosIntGetFileTime(Handle handle, machine::FileTime& time);
@@ -121,5 +110,17 @@ Result<Handle> dos_create_new(std::string_view path, u16 attributes);  // or els
 Result<Handle> dos_create_exclusive(std::string_view path, u16 attributes);
 // The fully qualified name as DOS sees it. The file need not exist.
 Result<std::string> canonical_name(std::string_view path);
+
+// Defined for this module, though nothing in the system calls them.
+// 8.3. Renames, or between two drives copies and deletes. It replaces nothing.
+Error DosMove(std::string_view from, std::string_view to);
+// 8.3. Both open the file, so they do not serve for a directory.
+Error DosQPathInfo(std::string_view path, FileStatus& status, u16 level = kStandardLevel);
+// Sets the time of writing and the attributes.
+Error DosSetPathInfo(std::string_view path, const FileStatus& status, u16 level = kStandardLevel);
+constexpr u16 kFullNameLevel = 5;  // the full, upper-cased name of a file that exists
+constexpr u16 kValidateLevel = 6;  // invalid_name when the path holds a forbidden character
+// 8.3. invalid_name for a path that is too long, buffer_too_small when the name and NUL do not fit.
+Error DosQPathInfoName(std::string_view path, u16 level, std::span<char> buffer);
 
 }  // namespace platform

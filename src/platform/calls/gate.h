@@ -39,6 +39,7 @@ Error dos(machine::Registers& registers, std::string_view name);
 void CritErrHandler(machine::Registers& registers);
 void install_critical_error_handler();
 
+// Defined for this module, though nothing in the system calls it.
 // The error of the last call through the gate that failed.
 Error LastDosError();
 

@@ -24,8 +24,6 @@ Error DosGetPID(ProcessIds& ids);
 // The environment's segment, and the offset in it of the last byte of the program's path.
 // runtime/environment.h reads both as text.
 Error DosGetEnv(u16& segment, u16& offset);
-constexpr u8 kRealMode = 0;
-Error DosGetMachineMode(u8& mode);
 
 u16 current_psp();
 struct DosVersion {
@@ -61,8 +59,6 @@ Error DosGetCtryInfo(CountryCode code, machine::CountryInfo& info);
 Error DosGetDBCSEv(CountryCode code, std::span<u8> ranges);
 // Upper-cases the single-byte letters.
 Error DosCaseMap(std::span<char> text);
-// The console's code pages, hardware ones first; code_page_list_too_long when they do not fit.
-Error DosGetCp(std::span<u16> code_pages, std::size_t& count);
 
 enum class Signal : u16 { ctrl_c = 1, ctrl_break = 4 };
 // invalid_signal for any other signal.
@@ -73,5 +69,11 @@ Error DosError(u16 flag);
 // Tidies the screen, runs the exit routines and ends the program. Destructors do not run, and need
 // not: nothing written is held back, and DOS closes the files.
 [[noreturn]] void DosExit(u16 code);
+
+// Defined for this module, though nothing in the system calls them.
+constexpr u8 kRealMode = 0;
+Error DosGetMachineMode(u8& mode);
+// The console's code pages, hardware ones first; code_page_list_too_long when they do not fit.
+Error DosGetCp(std::span<u16> code_pages, std::size_t& count);
 
 }  // namespace platform

@@ -78,10 +78,6 @@ Pair LogError(std::string_view source, std::string_view module, std::string_view
                      terminated_field(text, ErrorRecord::kLongText));
 }
 
-Pair ShowPopup(u16 seconds, Message message, std::string_view parts) {
-  return ShowPopup(seconds, message, words(parts));
-}
-
 Pair ShowPopup(u16 seconds, Message message, const std::vector<Insert>& inserts) {
   using Type = ReportBlock::Type;
   constexpr u16 kReplySize = 2000;

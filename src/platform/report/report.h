@@ -62,13 +62,14 @@ Pair LogError(std::string_view source, std::string_view module, std::string_view
               std::string_view text, Triple values);
 
 // Shows a message for `seconds`, or with 0 until Enter is pressed. It is not logged.
-Pair ShowPopup(u16 seconds, Message message, std::string_view parts = {});
 Pair ShowPopup(u16 seconds, Message message, const std::vector<Insert>& inserts);
 
 // A tab at the end starts no further part, and an empty text has none.
 std::vector<std::string_view> SplitAtTabs(std::string_view text);
 // What follows the last backslash, or the whole path.
 std::string_view GetBaseName(std::string_view path);
+
+// Defined for this module, though nothing in the system calls it.
 // The drive and the first level of the program directory, in at most 15 characters.
 std::string GetBaseDirName();
 

@@ -2,16 +2,12 @@
 
 #include "platform/calls/drives.h"
 #include "platform/calls/gate.h"
-#include "platform/runtime/text.h"
 
 namespace platform {
 namespace {
 
 using machine::Function;
 using machine::Registers;
-
-constexpr std::string_view kPlaceholder = "XXXXXX";
-constexpr u32 kTemporaryNames = 1'000'000;
 
 Error on_path(Function what, std::string_view path) {
   Registers r{.ax = function(what)};
@@ -66,16 +62,6 @@ Result<std::string> current_directory(char drive) {
   r.set_ds_si(machine::address_of(&answer));
   if (const Error error = dos(r); failed(error)) return error;
   return std::string{drive_letter(number), ':', '\\'}.append(answer.view());
-}
-
-Result<std::string> temporary_name(std::string_view pattern) {
-  if (!pattern.ends_with(kPlaceholder)) return Error::invalid_parameter;
-  pattern.remove_suffix(kPlaceholder.size());
-  for (u32 number = 0; number < kTemporaryNames; ++number) {
-    std::string name = std::string(pattern) + decimal(number, kPlaceholder.size());
-    if (!exists(name)) return name;
-  }
-  return Error::file_exists;
 }
 
 }  // namespace platform

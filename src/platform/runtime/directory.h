@@ -69,8 +69,4 @@ Error change_directory(std::string_view path);
 // As "C:\" or "C:\DIR"; without a letter, that of the current drive.
 Result<std::string> current_directory(char drive = '\0');
 
-// `pattern` ends in "XXXXXX". Answers it with those replaced so that no entry has the name, or
-// file_exists when every choice is taken. Nothing is created.
-Result<std::string> temporary_name(std::string_view pattern);
-
 }  // namespace platform

@@ -53,12 +53,11 @@ TEST_F(RunTime, SearchesNestAndRunToTheirEnd) {
   EXPECT_EQ(further_calls, 2);
 }
 
-TEST_F(RunTime, KnowsDirectoriesAndFreeNames) {
-  ws.write(R"(D:\DIR\UN000000)", "");
+TEST_F(RunTime, KnowsItsDirectories) {
+  ws.write(R"(D:\DIR\FILE)", "");
   EXPECT_EQ(change_directory("D:DIR"), Error::none);
   EXPECT_EQ(current_directory().value_or(""), R"(C:\)");
   EXPECT_EQ(current_directory('d').value_or(""), R"(D:\DIR)");
-  EXPECT_EQ(temporary_name("D:UNXXXXXX").value_or(""), "D:UN000001");
 }
 
 TEST_F(RunTime, FormatsNumbersAndTakesPathsApart) {
