@@ -166,8 +166,8 @@ TEST_F(Control, AServerThatVanishesInMidTransferIsError53AndThen65) {
   server.then({packet(0, reply) + packet(0, message(100)).substr(0, 50), true});
   std::byte buffer[100];
   std::size_t count = 0;
-  EXPECT_EQ(platform::DosRead(file, buffer, count), Error{53});
-  EXPECT_EQ(platform::DosRead(file, buffer, count), Error{65});
+  EXPECT_EQ(platform::DosRead(file, buffer, count), Error::network_path_not_found);
+  EXPECT_EQ(platform::DosRead(file, buffer, count), Error::network_access_denied);
   EXPECT_EQ(position(file), 0);
 
   // The next attach after the last detach calls again.
@@ -181,8 +181,8 @@ TEST_F(Control, AReplyThatComesTooLateAnswersNothing) {
   attach();
   server.then({""});
   server.then_reply(refusal(0));
-  EXPECT_EQ(platform::remove_file(R"(Z:\A)"), Error{65});
-  EXPECT_EQ(platform::remove_file(R"(Z:\B)"), Error{65});
+  EXPECT_EQ(platform::remove_file(R"(Z:\A)"), Error::network_access_denied);
+  EXPECT_EQ(platform::remove_file(R"(Z:\B)"), Error::network_access_denied);
 
   ScriptedServer stalling;
   stalling.then({packet(0x82)});

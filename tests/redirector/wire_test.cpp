@@ -120,7 +120,7 @@ TEST_F(Wire, AnExtendedOpenKeepsItsModeForSeekAndClose) {
   EXPECT_EQ(DosChgFilePtr(file, -2, Origin::end, moved), Error::none);
   EXPECT_EQ(moved, 998);
   server.then_reply(message(18, {{2, word(131)}, {14, dword(77)}}));
-  EXPECT_EQ(DosChgFilePtr(file, -2, Origin::end, moved), Error{65});
+  EXPECT_EQ(DosChgFilePtr(file, -2, Origin::end, moved), Error::network_access_denied);
   EXPECT_EQ(position(file), 998);
 
   // The filter makes this a call that sets the time.
@@ -253,7 +253,7 @@ TEST_F(Wire, AReplyThatMakesNoSenseIsError59) {
   };
   for (const auto& [reply, act] : cases) {
     server.then_reply(reply);
-    EXPECT_EQ(act(), Error{59}) << reply.size();
+    EXPECT_EQ(act(), Error::unexpected_network_error) << reply.size();
   }
 }
 
@@ -271,7 +271,7 @@ TEST_F(Wire, ABadReadWritesNothingBehindTheBufferAndLeavesNoDataForTheNextCall) 
     EXPECT_EQ(outcome(read(file, 10)), -59);
     EXPECT_EQ(machine::at<char>(memory + 10), '\0');
     EXPECT_EQ(position(file), 0);
-    EXPECT_EQ(remove_file(R"(Z:\A)"), Error{65});
+    EXPECT_EQ(remove_file(R"(Z:\A)"), Error::network_access_denied);
     redirector::IfsEndReq();
     attach();
   }
