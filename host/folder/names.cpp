@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "machine/dos_names.h"
+
 namespace folder {
 namespace {
 
-constexpr std::size_t kStemSize = 8;
-constexpr std::size_t kExtensionSize = 3;
+using machine::kExtensionSize;
+using machine::kStemSize;
 constexpr std::size_t kUsualDepth = 8;
 constexpr std::string_view kForbidden = "\"+,./:;<=>[\\]|";
 constexpr std::string_view kWildcards = "*?";
