@@ -173,6 +173,12 @@ TEST_F(RequestCommands, OnlyAServersFolderTakesRequests) {
       EXPECT_THAT(refused.output, HasSubstr(complaint));
     }
   }
+  // Nor does a refusal on a server make a folder for a workstation that has none yet.
+  const test::Finished refused =
+      test::Command({test::built("skvr-server"), "install", site.server_folder(), "WS02",
+                     "NONE.PKG", "C:\\APP"})
+          .wait();
+  EXPECT_EQ(refused, 2);
   EXPECT_TRUE(everything() == before);
 }
 
