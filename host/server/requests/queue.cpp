@@ -83,7 +83,7 @@ long taken_by_checkpoint(const fs::path& folder) {
 }  // namespace
 
 fs::path server_folder(const std::string& given) {
-  const fs::path folder = given;
+  fs::path folder = given;
   const auto refuse = [&](const std::string& what) {
     throw std::runtime_error(what + ": name the folder that `skvr-server serve` was given");
   };
