@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
-#include <regex>
+#include <optional>
 
 #include "server/server.h"
 #include "support/command.h"
@@ -18,6 +18,25 @@ unsigned word_at(const std::string& bytes, std::size_t offset) {
   return u8(bytes.at(offset)) + 256 * u8(bytes.at(offset + 1));
 }
 unsigned status(const std::string& reply) { return word_at(reply, 2); }
+
+// The lines without the time that each begins with ("2026-12-29 23:41:17 "), or nothing when a
+// line lacks it.
+std::optional<std::string> without_times(const std::string& lines) {
+  constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd ";
+  std::string rest;
+  for (std::size_t start = 0; start < lines.size();) {
+    const std::size_t end = std::min(lines.find('\n', start), lines.size() - 1) + 1;
+    const std::string_view line = std::string_view(lines).substr(start, end - start);
+    if (line.size() < kShape.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+      const bool digit = line[i] >= '0' && line[i] <= '9';
+      if (kShape[i] == 'd' ? !digit : line[i] != kShape[i]) return std::nullopt;
+    }
+    rest += line.substr(kShape.size());
+    start = end;
+  }
+  return rest;
+}
 
 class Client : public Peer {
  public:
@@ -250,9 +269,8 @@ TEST_F(Serve, TheCommandTellsWhatItDoesAndStopsOnASignal) {
   EXPECT_EQ(finished, 0);
 
   // Each line begins with the time.
-  const std::regex time(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )", std::regex::multiline);
-  EXPECT_TRUE(std::regex_search(line, time)) << line;
-  EXPECT_EQ(std::regex_replace(finished.output, time, ""),
+  EXPECT_TRUE(without_times(line)) << line;
+  EXPECT_EQ(without_times(finished.output).value_or(finished.output),
             "WS01 called\n"
             "WS01 attached REQREPLY as Z:\n"
             "WS01 attached FILESERV as Y:\n"
