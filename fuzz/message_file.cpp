@@ -63,8 +63,9 @@ std::vector<std::string> seeds() {
     const Message message = Message::config_syntax_error;
     const std::string head = options + text_of(machine::Little<Message>(message));
     inputs.push_back(char(options[0] | kDiskNearlyFull) + head.substr(1) +
-                     join({"", excerpt(kMessages, message)}));
-    inputs.push_back(head + join({"12", excerpt(kMessages, message), excerpt(kHelp, message)}));
+                     join({"", excerpt(message_files::kMessages, message)}));
+    inputs.push_back(
+        head + join({"12", excerpt(message_files::kMessages, message), excerpt(kHelp, message)}));
     inputs.push_back(head + join({"", "QXL0046I:%s %-8s %d%%\r\nQXL1677E:(E) %1 %2\r\n$$$$$$$$\r\n",
                                   "QXL1677H:\r\nHelp\r\n$$$$$$$$\r\n"}));
   }

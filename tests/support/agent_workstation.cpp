@@ -1,7 +1,5 @@
 #include "support/agent_workstation.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <sstream>
 
@@ -115,13 +113,6 @@ std::string reported(const AgentWorkstation& workstation, const control::AlertAr
     add(record, ", ");
   }
   return text;
-}
-
-void expect_every_mark_filled(std::string_view message_file, std::string_view log) {
-  if (message_file != message_files::kMessages) return;
-  for (const std::string& body : record_bodies(log)) {
-    EXPECT_EQ(body.find('%'), body.npos) << "a posting gives too few inserts for\n" << body;
-  }
 }
 
 AgentWorkstation::AgentWorkstation() {
