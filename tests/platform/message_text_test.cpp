@@ -31,6 +31,8 @@ TEST_F(MessageText, IsFoundAndFilled) {
   EXPECT_EQ(get(2, {"A%1.TXT", "B", "C"}), "QXL0002E: A%1.TXT and\r\nB");
   EXPECT_EQ(get(2, {"A"}), "QXL0002E: A and\r\n%1") << "a mark without an insert stays";
   EXPECT_EQ(get(2, {std::string(43, 'x')}), "316");
+  EXPECT_EQ(get(2, {std::string(43, 'x'), ""}), "316") << "too long before the second insert";
+  EXPECT_EQ(get(2, {std::string(42, 'x'), ""}).size(), 58U);
   EXPECT_EQ(get(3), "317");
   EXPECT_EQ(get(9), "last");
   EXPECT_EQ(get(1, {}, 29).size(), 29U);

@@ -72,16 +72,20 @@ std::size_t entry_length(std::string_view text, Message message) {
 }
 
 // Each insert fills the first mark after the one before; the marks that are left over stay as
-// they stand. An insert is never searched for marks: a file's name may hold a percent sign.
-std::string fill_marks(std::string_view text, std::span<const std::string> inserts) {
+// they stand. An insert is never searched for marks: a file's name may hold a percent sign. The
+// text is too long as soon as it passes `size`, even if a later insert would make it short again.
+Result<std::string> fill_marks(std::string_view text, std::span<const std::string> inserts,
+                               std::size_t size) {
   std::string filled;
   for (const std::string& insert : inserts) {
     const std::size_t mark = dbcs::find(text, '%');
     if (mark == npos) break;
     filled.append(text.substr(0, mark)).append(insert);
     text.remove_prefix(std::min(mark + 2, text.size()));
+    if (filled.size() + text.size() > size) return Error::message_too_long;
   }
-  return filled += text;
+  if ((filled += text).size() > size) return Error::message_too_long;
+  return filled;
 }
 
 // Where a piece that is too long for one line is broken.
@@ -103,9 +107,7 @@ Result<std::string> DosGetMessage(std::string_view file, Message message, std::s
   const Result<std::string> read = read_from_entry(*opened, message, 2 * size);
   if (!read) return read.error();
   const std::string_view entry = std::string_view(*read).substr(0, entry_length(*read, message));
-  std::string text = fill_marks(entry, inserts);
-  if (text.size() > size) return Error::message_too_long;
-  return text;
+  return fill_marks(entry, inserts, size);
 }
 
 std::string wrap_message(std::string_view text) {
