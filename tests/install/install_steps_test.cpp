@@ -137,9 +137,12 @@ TEST(Backup, AnUnselectedEntryKeepsTheBackupThatItHad) {
   agent.kind().target_side = TargetSide{};
   EXPECT_EQ(agent.step(QXLACPB1), "(8,0) 161, alert 2104/0");
 
+  // A backup of the selected entry that stayed behind goes, though an unselected one stands first.
+  write_file(agent.backup("LIB"), "left by the failed backup");
   agent.state().backup_incomplete = true;
   EXPECT_EQ(agent.step(QXLACPRP), "(0,0)");
   EXPECT_EQ(read_file(agent.backup("APP")), "of an earlier request");
+  EXPECT_EQ(agent.backups(), "APP");
 }
 
 TEST(InstallEntries, ChoosesAndCutsTheTargetAsBackupAndRestoreDo) {

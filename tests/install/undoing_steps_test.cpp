@@ -222,6 +222,7 @@ TEST(DeletingAPackedFile, EachStepHasItsOwnAnswers) {
       return agent.step(which);
     };
     EXPECT_EQ(step(QXLACPRP), c.restore);
+    EXPECT_EQ(agent.backups(), "APP");  // the restore goes on to the next backup
     EXPECT_EQ(step(QXLACPAP), c.discard);
     EXPECT_EQ(step(QXLACPRB), c.remove);
     agent.install_trial();
