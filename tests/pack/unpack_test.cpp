@@ -75,6 +75,8 @@ TEST_F(Unpack, ADamagedFileLeavesTheTargetAsItWas) {
   constexpr std::size_t kCoded = kEntry + 5;
   const std::string stored = Handmade{{{"FILE", "new data", 0x28, 0, 0x20, "b"}}}.bytes();
   const std::string two = changed(Handmade{{{"NONE", "", 0x80}}}.bytes(), 17, le(2));
+  // Its entries follow the directories, after the root's one byte, and fill more than a path.
+  const std::string older = Handmade{.entries = {{"FILE", prose(500)}}, .older = true}.bytes();
 
   const struct {
     const char* what;
@@ -88,6 +90,7 @@ TEST_F(Unpack, ADamagedFileLeavesTheTargetAsItWas) {
       {"pack list's length", changed(stored, 26, le(0xFFFFFFF0)), 36},
       {"directory without an end", changed(stored, stored.size() - 5, "X"), 36},
       {"directory offset", changed(stored, kEntry + 54, le(1)), 36},
+      {"directory offset past the list, older layout", changed(older, kEntry + 1 + 54, le(2)), 36},
       {"entry's magic", changed(stored, kEntry + 42, le(1)), 36},
       {"record too short", changed(stored, kEntry, le(61, 2)), 36},
       {"name without an end", changed(stored, kEntry + 66, "X"), 36},
