@@ -245,15 +245,36 @@ TEST_F(Processors, ARequestIsNotDeletedWithoutItsEndCopy) {
 }
 
 TEST_F(Processors, ARequestThatTheServerWillNotDeleteIsNotTakenUpWithoutEnd) {
+  // The server refuses the deletion as if it were harmless, and may have deleted the file even so.
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted);
+    start_afresh();
+    put(kFile, request(Kind::install));
+    int refusals = 0;
+    intercept = [&](const FileCall& call) {
+      constexpr machine::Error kPassesForHarmless{183};
+      if (call.function != Function::remove || call.file != kFile || ++refusals >= 3) return false;
+      if (deleted) test::fs::remove(requests / kFile);
+      return call.fail(kPassesForHarmless);
+    };
+    EXPECT_EQ(run(kInsagent), deleted ? 0 : 214);
+    EXPECT_EQ(refusals, 1);
+    // A severe end of its own, not one that the table has no row for.
+    EXPECT_EQ(reported(), deleted ? "221" : "211");
+    EXPECT_EQ(files(), deleted ? kEnd : kEnd + ' ' + kErr);
+  }
+}
+
+TEST_F(Processors, ARequestFileThatDoesNotCloseAtTheEndIsNotDeleted) {
   put(kFile, request(Kind::install));
-  int refusals = 0;
-  intercept = [&](const FileCall& call) {
-    constexpr machine::Error kPassesForHarmless{183};
-    return call.function == Function::remove && call.file == kFile && ++refusals < 3 &&
-           call.fail(kPassesForHarmless);
+  // The third close: after that of the final status and that of the END copy.
+  intercept = [closes = 0](const FileCall& call) mutable {
+    return call.function == Function::close && call.file == kFile && ++closes == 3 &&
+           call.fail(Error::write_fault);
   };
   EXPECT_EQ(run(kInsagent), 214);
-  EXPECT_EQ(refusals, 1);
+  EXPECT_EQ(reported(), "211, record QXLCCPEC");
+  EXPECT_EQ(files(), kEnd + ' ' + kErr);
 }
 
 TEST_F(Processors, WhereverTheServerIsLostALaterRunFinishes) {
