@@ -179,9 +179,9 @@ TEST(Exec, TheMasterEnvironmentLastsUntilTheMachineStartsAgain) {
 
   EXPECT_THAT(site.exec(R"(C:\REBOOT.COM)").output, HasSubstr("restarted"));
   EXPECT_THAT(shown(), HasSubstr("[0 ab]"));
-  set_word("c");
+  set_word("c%%%1");  // as the command interpreter expands it
   EXPECT_EQ(site.run(), 0);
-  EXPECT_THAT(shown(), HasSubstr("[0 abc]"));
+  EXPECT_THAT(shown(), HasSubstr("[0 abc%]"));
 }
 
 TEST(Run, SaysThatTheServerIsOutOfReach) {

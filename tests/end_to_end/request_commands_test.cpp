@@ -182,12 +182,15 @@ TEST_F(RequestCommands, OnlyAServersFolderTakesRequests) {
   EXPECT_TRUE(everything() == before);
 }
 
-TEST_F(RequestCommands, ANumberIsTakenWhileAFileBearsIt) {
+TEST_F(RequestCommands, ANumberIsTakenWhileAFileBearsItAndOnlyTheHighestComesBack) {
   site.queue("restart");
   // The agent has a request in hand whose file has been deleted, and has left a backup.
   test::write_file(site.requests() / "QORSKVR2.CCK", from_hex("00 00") + "CMF00004.CLI");
   EXPECT_EQ(site.queue("restart"), "CMF00005");
   test::write_file(site.requests() / "cmf00007.bk1", "");
+  EXPECT_EQ(site.queue("restart"), "CMF00008");
+  // Withdrawn before the agent took it up, the newest request leaves its number to the next.
+  std::filesystem::remove(site.requests() / "CMF00008.CLI");
   EXPECT_EQ(site.queue("restart"), "CMF00008");
 }
 

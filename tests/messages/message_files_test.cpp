@@ -135,6 +135,49 @@ TEST_F(MessageFiles, AnInsertThatOnlySomePostingsGiveIsLeftOut) {
   EXPECT_THAT(workstation.message_texts(), ElementsAre(denied, denied, unexpected, unexpected));
 }
 
+// Each insert that a posting of these gives: a target with no drive, a list of two drives, a backup
+// as well as a change.
+TEST_F(MessageFiles, ATextReadsWholeWithEveryInsertThatItsPostingsGive) {
+  using platform::Insert;
+  const std::string target_unusable =
+      "QXL0154: The target directory cannot take the files.\r\n"
+      "Check the target's drive and directory, and send the request again.";
+  const auto remove_diskette = [](std::string_view drives) {
+    return "QXL0217: The workstation is about to restart.\r\n"
+           "Take every diskette out of its drive (" +
+           std::string(drives) + "), and press Enter.";
+  };
+  const auto package_not_found = [](std::string_view file) {
+    return "QXL0266: The packed file " + std::string(file) +
+           " is missing,\r\n"
+           "or a file stands where unpacking it makes a directory.\r\n"
+           "Changes are kept in the server's FILESERV, and backups in its REQREPLY.";
+  };
+  const struct {
+    Message message;
+    Insert insert;
+    std::string text;
+  } cases[] = {
+      {Message::target_unusable, Insert::word("D"), target_unusable},
+      {Message::target_unusable, Insert::word(""), target_unusable},
+      {Message::remove_diskette, Insert::text("A:"), remove_diskette("A:")},
+      {Message::remove_diskette, Insert::text("B:"), remove_diskette("B:")},
+      {Message::remove_diskette, Insert::text("A:, B:"), remove_diskette("A:, B:")},
+      {Message::package_not_found, Insert::word(R"(Y:\APP.PKG)"),
+       package_not_found(R"(Y:\APP.PKG)")},
+      {Message::package_not_found, Insert::word(R"(Z:\CMF00001.BK1)"),
+       package_not_found(R"(Z:\CMF00001.BK1)")},
+  };
+  test::AgentWorkstation workstation;
+  workstation.start();
+  std::vector<std::string> texts;
+  for (const auto& [message, insert, text] : cases) {
+    EXPECT_EQ(platform::post(message, insert), platform::kOk);
+    texts.push_back(text);
+  }
+  EXPECT_THAT(workstation.message_texts(), testing::ElementsAreArray(texts));
+}
+
 TEST_F(MessageFiles, FramesAreWholeAndHelpStaysInsideItsFrame) {
   for (const auto& [frame, rows] :
        {std::pair{Message::popup_frame, 16}, {Message::help_frame, 24}}) {

@@ -46,10 +46,11 @@ class Queue {
   // `id` may be the bare number.
   QueuedRequest find(const std::string& id) const;
 
-  // Adds the request that `compose` makes for the next free id, and answers that id. The agent
-  // sees the whole file or none, and takes it after every request that waits. Nothing is made when
-  // `compose` throws. An id is free while no file of the folder bears it and the agent has no
-  // request of that name in hand.
+  // Adds the request that `compose` makes for the next id, and answers that id. The agent sees the
+  // whole file or none, and takes it after every request that waits. Nothing is made when `compose`
+  // throws. The next id is the one after the highest that a file of the folder bears, or the
+  // request that the agent has in hand: an id comes back only when it was the highest, and every
+  // file of it is gone.
   std::string add(const std::function<Request(const std::string& id)>& compose) const;
 
   const std::filesystem::path& folder() const { return folder_; }

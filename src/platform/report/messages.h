@@ -216,7 +216,7 @@ constexpr MessageRow kMessages[] = {
     {Message::restart_cancelled,          Role::logged,        "request"},
     {Message::file_in_use,                Role::logged,        "entry"},
     {Message::restart_blocked,            Role::logged,        ""},
-    {Message::target_unusable,            Role::logged,        "drive"},
+    {Message::target_unusable,            Role::logged,        ""},
     {Message::bad_file_name,              Role::logged,        "entry or packed file, drive"},
     {Message::network_error,              Role::logged,        ""},
     {Message::no_room_for_backup,         Role::logged,        "drive"},
