@@ -7,9 +7,11 @@
 #include "launcher/environment.h"
 #include "message_files.h"
 #include "pc/machine_ini.h"
+#include "pc/shell/shell.h"
 #include "platform/config/loader_line.h"
 #include "platform/config/settings_file.h"
 #include "platform/report/message_file.h"
+#include "utilities/agentdel/agentdel.h"
 #include "utilities/bootrest/bootrest.h"
 
 namespace launcher {
@@ -49,7 +51,35 @@ std::string settings_text(const std::string& base) {
   return dos_text(lines);
 }
 
+// What a loader would run at power-on. This PC cannot load the agent's programs: its launcher
+// starts them itself, by their exit codes, and asks only that this file be there.
+std::string start_batch() {
+  return dos_text({"@ECHO OFF",
+                   "REM The start of the Skelvorantis agent, which skvr-workstation run",
+                   "REM starts while this file and COMMAND.COM lie here.",
+                   "ECHO The agent is started by skvr-workstation run."});
+}
+
+// The PC knows its command interpreter by the file's name alone. As a program, this would only end.
+static_assert(utilities::kInterpreterCopy == pc::shell::kFileName);
+constexpr std::string_view kInterpreterStandIn =
+    "\xCD\x20"  // INT 20h
+    "The command interpreter is built into the PC.\r\n";
+
 }  // namespace
+
+std::vector<std::string> start_files(const std::string& base) {
+  const std::string programs = in(base, install::kProgramDirectory);
+  return {in(programs, utilities::kAgentBatchFile), in(programs, utilities::kInterpreterCopy)};
+}
+
+void check_agent_is_there(const pc::Config& config, const std::string& base) {
+  for (const std::string& file : start_files(base)) {
+    if (!fs::is_regular_file(host_path(config, file))) {
+      throw std::runtime_error("the agent is not on this workstation: " + file + " is missing");
+    }
+  }
+}
 
 void check_hardware(const pc::Config& hardware, const fs::path& workstation) {
   constexpr char kLowestLastDrive =
@@ -90,6 +120,9 @@ void init(const fs::path& workstation, const pc::Config& hardware, const std::st
   write_file(host_path(config, in(base, platform::kMessageFileName)), message_files::kMessages);
   write_file(host_path(config, in(base, platform::kHelpFileName)), message_files::kHelp);
   write_file(host_path(config, in(base, platform::kSettingsFileName)), settings_text(base));
+  const std::vector<std::string> start = start_files(base);
+  write_file(host_path(config, start[0]), start_batch());
+  write_file(host_path(config, start[1]), kInterpreterStandIn);
 
   // The boot-file restorer strips everything up to the marker.
   const fs::path autoexec = host_path(config, R"(C:\AUTOEXEC.BAT)");

@@ -79,8 +79,9 @@ void add_run(CLI::App& app, Job& job) {
   command.footer(
       "Ends with 0 when nothing is left to do, or the server could not be reached at the start;\n"
       "214 when an install failed, the agent could not start, a request became ERR, or one has to\n"
-      "wait (as when the server was lost during the run); 1 after a break key; and 70 when a\n"
-      "program crashed. `skvr-server status` has the verdict on each request.");
+      "wait (as when the server was lost during the run); 1 after a break key; 70 when a program\n"
+      "crashed; and 2, starting nothing, when C:\\SKVR\\BIN lacks QXLSKVR2.BAT or COMMAND.COM,\n"
+      "as after agentdel. `skvr-server status` has the verdict on each request.");
   command.callback([&job] { job.status = launcher::run(job.folder, std::cout); });
 }
 

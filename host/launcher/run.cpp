@@ -137,6 +137,8 @@ class Launcher {
     const pc::Environment environment = boot_environment(config_);
     pc::save_environment(workstation_, environment);
     base_ = upper(variable(environment, install::kBaseVariable));
+    // As a loader would, which runs the agent's batch file or nothing.
+    check_agent_is_there(config_, base_);
     next_ = kFirstAgent;
   }
 
