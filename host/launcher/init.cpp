@@ -1,5 +1,9 @@
 #include "launcher/init.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "control/requester.h"
@@ -66,6 +70,35 @@ constexpr std::string_view kInterpreterStandIn =
     "\xCD\x20"  // INT 20h
     "The command interpreter is built into the PC.\r\n";
 
+// As the server's commands tell one: it holds FILESERV and REQREPLY, or `serve` holds it, which it
+// does from before it makes them until it ends.
+bool is_a_servers_folder(const fs::path& folder) {
+  std::error_code unreadable;
+  if (fs::is_directory(folder / "FILESERV", unreadable) &&
+      fs::is_directory(folder / "REQREPLY", unreadable)) {
+    return true;
+  }
+  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool served = flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(descriptor);
+  return served;
+}
+
+// A workstation there would be served as the server's files, and the server's commands would take
+// it for a workstation's folder. The outermost server is named.
+void check_outside_servers(const fs::path& workstation) {
+  const fs::path folder = fs::weakly_canonical(fs::absolute(workstation));
+  std::vector<fs::path> around{folder};
+  while (around.back() != around.back().parent_path())
+    around.push_back(around.back().parent_path());
+  for (auto server = around.rbegin(); server != around.rend(); ++server) {
+    if (!is_a_servers_folder(*server)) continue;
+    throw std::runtime_error((*server == folder ? workstation : *server).string() +
+                             " is a server's folder: give the workstation a folder outside it");
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> start_files(const std::string& base) {
@@ -107,6 +140,7 @@ void init(const fs::path& workstation, const pc::Config& hardware, const std::st
         workstation.string() +
         " is a workstation already: edit its machine.ini, or name a new folder");
   }
+  check_outside_servers(workstation);
   check_hardware(hardware, workstation);
   pc::Config config = hardware;
   for (auto& [letter, drive] : config.drives) {

@@ -27,7 +27,8 @@ void check_agent_is_there(const pc::Config& config, const std::string& base);
 
 // Writes machine.ini and puts the agent's files on drive C:, the start files among them. The
 // agent's lines go in front of an AUTOEXEC.BAT that is there. Throws std::runtime_error for a
-// folder that is a workstation already, and as check_hardware does.
+// folder that is a workstation already, or is or lies in a server's folder, and as check_hardware
+// does. Nothing is made then.
 void init(const std::filesystem::path& workstation, const pc::Config& hardware,
           const std::string& name, const std::string& server);
 

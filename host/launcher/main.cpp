@@ -54,7 +54,8 @@ struct Job {
 
 void add_init(CLI::App& app, Job& job) {
   CLI::App& command = *app.add_subcommand("init", "Set a workstation up, ready to run");
-  command.add_option("DIR", job.folder, "Its folder, made when missing")->required();
+  command.add_option("DIR", job.folder, "Its folder, made when missing, outside any server's")
+      ->required();
   command.add_option("--name", job.name, "Its network name, such as WS01")
       ->required()
       ->check(check_name);

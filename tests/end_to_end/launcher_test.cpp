@@ -78,6 +78,28 @@ TEST(Init, RefusesWhatTheAgentCouldNotUse) {
   EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
+TEST(Init, RefusesAServersFolderAndWhatLiesInIt) {
+  test::Site site;
+  const fs::path served = site.server_folder();
+  const test::TempFolder folder;
+  for (const char* part : {"FILESERV", "REQREPLY"}) fs::create_directories(folder / "idle" / part);
+  const auto refused = [&](const fs::path& given, const fs::path& server) {
+    const test::Tree before = test::snapshot(server);
+    const Finished init = workstation({"init", given, "--name", "WS02", "--server", "S=host:1"});
+    EXPECT_EQ(init, 2);
+    EXPECT_THAT(init.output, HasSubstr(server.string() + " is a server's folder")) << given;
+    EXPECT_TRUE(test::snapshot(server) == before) << given;
+  };
+  refused(served, served);
+  refused(served / "REQREPLY" / "WS02", served);
+  refused(served / "FILESERV" / "new" / "ws", served);
+  refused(folder / "idle", folder / "idle");
+  // What makes it one while it is served is the server's hold on it.
+  fs::remove_all(served / "FILESERV");
+  fs::remove_all(served / "REQREPLY");
+  refused(served, served);
+}
+
 TEST(Init, AServersNameMayLookLikeAComment) {
   const test::TempFolder folder;
   ASSERT_EQ(workstation({"init", folder.path(), "--name", "WS01", "--server", "#1=host:1"}), 0);
