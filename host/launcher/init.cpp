@@ -1,5 +1,9 @@
 #include "launcher/init.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "control/requester.h"
@@ -7,9 +11,11 @@
 #include "launcher/environment.h"
 #include "message_files.h"
 #include "pc/machine_ini.h"
+#include "pc/shell/shell.h"
 #include "platform/config/loader_line.h"
 #include "platform/config/settings_file.h"
 #include "platform/report/message_file.h"
+#include "utilities/agentdel/agentdel.h"
 #include "utilities/bootrest/bootrest.h"
 
 namespace launcher {
@@ -49,7 +55,64 @@ std::string settings_text(const std::string& base) {
   return dos_text(lines);
 }
 
+// What a loader would run at power-on. This PC cannot load the agent's programs: its launcher
+// starts them itself, by their exit codes, and asks only that this file be there.
+std::string start_batch() {
+  return dos_text({"@ECHO OFF",
+                   "REM The start of the Skelvorantis agent, which skvr-workstation run",
+                   "REM starts while this file and COMMAND.COM lie here.",
+                   "ECHO The agent is started by skvr-workstation run."});
+}
+
+// The PC knows its command interpreter by the file's name alone. As a program, this would only end.
+static_assert(utilities::kInterpreterCopy == pc::shell::kFileName);
+constexpr std::string_view kInterpreterStandIn =
+    "\xCD\x20"  // INT 20h
+    "The command interpreter is built into the PC.\r\n";
+
+// As the server's commands tell one: it holds FILESERV and REQREPLY, or `serve` holds it, which it
+// does from before it makes them until it ends.
+bool is_a_servers_folder(const fs::path& folder) {
+  std::error_code unreadable;
+  if (fs::is_directory(folder / "FILESERV", unreadable) &&
+      fs::is_directory(folder / "REQREPLY", unreadable)) {
+    return true;
+  }
+  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  const bool served = flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(descriptor);
+  return served;
+}
+
+// A workstation there would be served as the server's files, and the server's commands would take
+// it for a workstation's folder. The outermost server is named.
+void check_outside_servers(const fs::path& workstation) {
+  const fs::path folder = fs::weakly_canonical(fs::absolute(workstation));
+  std::vector<fs::path> around{folder};
+  while (around.back() != around.back().parent_path())
+    around.push_back(around.back().parent_path());
+  for (auto server = around.rbegin(); server != around.rend(); ++server) {
+    if (!is_a_servers_folder(*server)) continue;
+    throw std::runtime_error((*server == folder ? workstation : *server).string() +
+                             " is a server's folder: give the workstation a folder outside it");
+  }
+}
+
 }  // namespace
+
+std::vector<std::string> start_files(const std::string& base) {
+  const std::string programs = in(base, install::kProgramDirectory);
+  return {in(programs, utilities::kAgentBatchFile), in(programs, utilities::kInterpreterCopy)};
+}
+
+void check_agent_is_there(const pc::Config& config, const std::string& base) {
+  for (const std::string& file : start_files(base)) {
+    if (!fs::is_regular_file(host_path(config, file))) {
+      throw std::runtime_error("the agent is not on this workstation: " + file + " is missing");
+    }
+  }
+}
 
 void check_hardware(const pc::Config& hardware, const fs::path& workstation) {
   constexpr char kLowestLastDrive =
@@ -77,6 +140,7 @@ void init(const fs::path& workstation, const pc::Config& hardware, const std::st
         workstation.string() +
         " is a workstation already: edit its machine.ini, or name a new folder");
   }
+  check_outside_servers(workstation);
   check_hardware(hardware, workstation);
   pc::Config config = hardware;
   for (auto& [letter, drive] : config.drives) {
@@ -90,6 +154,9 @@ void init(const fs::path& workstation, const pc::Config& hardware, const std::st
   write_file(host_path(config, in(base, platform::kMessageFileName)), message_files::kMessages);
   write_file(host_path(config, in(base, platform::kHelpFileName)), message_files::kHelp);
   write_file(host_path(config, in(base, platform::kSettingsFileName)), settings_text(base));
+  const std::vector<std::string> start = start_files(base);
+  write_file(host_path(config, start[0]), start_batch());
+  write_file(host_path(config, start[1]), kInterpreterStandIn);
 
   // The boot-file restorer strips everything up to the marker.
   const fs::path autoexec = host_path(config, R"(C:\AUTOEXEC.BAT)");

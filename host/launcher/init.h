@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "pc/config.h"
 
@@ -16,9 +17,18 @@ pc::Config standard_hardware(const std::string& server, const std::string& addre
 // directories take.
 void check_hardware(const pc::Config& hardware, const std::filesystem::path& workstation);
 
-// Writes machine.ini and puts the agent's files on drive C:. The agent's lines go in front of an
-// AUTOEXEC.BAT that is there. Throws std::runtime_error for a folder that is a workstation already,
-// and as check_hardware does.
+// What the loader needs in the BIN directory under `base` to start the agent: the batch file, then
+// the copy of the command interpreter that runs it. DOS paths.
+std::vector<std::string> start_files(const std::string& base);
+
+// Throws std::runtime_error, naming the first of the start files that is missing, when the agent
+// could not be started on this workstation, as after its remover has run.
+void check_agent_is_there(const pc::Config& config, const std::string& base);
+
+// Writes machine.ini and puts the agent's files on drive C:, the start files among them. The
+// agent's lines go in front of an AUTOEXEC.BAT that is there. Throws std::runtime_error for a
+// folder that is a workstation already, or is or lies in a server's folder, and as check_hardware
+// does. Nothing is made then.
 void init(const std::filesystem::path& workstation, const pc::Config& hardware,
           const std::string& name, const std::string& server);
 

@@ -54,7 +54,8 @@ struct Job {
 
 void add_init(CLI::App& app, Job& job) {
   CLI::App& command = *app.add_subcommand("init", "Set a workstation up, ready to run");
-  command.add_option("DIR", job.folder, "Its folder, made when missing")->required();
+  command.add_option("DIR", job.folder, "Its folder, made when missing, outside any server's")
+      ->required();
   command.add_option("--name", job.name, "Its network name, such as WS01")
       ->required()
       ->check(check_name);
@@ -79,8 +80,9 @@ void add_run(CLI::App& app, Job& job) {
   command.footer(
       "Ends with 0 when nothing is left to do, or the server could not be reached at the start;\n"
       "214 when an install failed, the agent could not start, a request became ERR, or one has to\n"
-      "wait (as when the server was lost during the run); 1 after a break key; and 70 when a\n"
-      "program crashed. `skvr-server status` has the verdict on each request.");
+      "wait (as when the server was lost during the run); 1 after a break key; 70 when a program\n"
+      "crashed; and 2, starting nothing, when C:\\SKVR\\BIN lacks QXLSKVR2.BAT or COMMAND.COM,\n"
+      "as after agentdel. `skvr-server status` has the verdict on each request.");
   command.callback([&job] { job.status = launcher::run(job.folder, std::cout); });
 }
 

@@ -71,11 +71,18 @@ constexpr Message kStartFailures[] = {
     Message::no_netbios,
 };
 
-// A request that ends so does not wait: running again takes up the requests behind it. The
-// unexpected error is the one of a request file that the agent could not work with.
+// A request that ends so does not wait: running again takes up the requests behind it.
 constexpr Message kRequestFailures[] = {
-    Message::install_failed, Message::remove_failed,    Message::execute_failed,
-    Message::restart_failed, Message::unexpected_error,
+    Message::install_failed,
+    Message::remove_failed,
+    Message::execute_failed,
+    Message::restart_failed,
+};
+
+// The agent posts these as it postpones a request, and as it fails to attach again after that.
+constexpr Message kPostponements[] = {
+    Message::server_lost,    Message::server_not_answering, Message::server_denied_access,
+    Message::attach_refused, Message::netbios_table_full,
 };
 
 bool is_one_of(Message message, std::span<const Message> list) {
@@ -137,6 +144,8 @@ class Launcher {
     const pc::Environment environment = boot_environment(config_);
     pc::save_environment(workstation_, environment);
     base_ = upper(variable(environment, install::kBaseVariable));
+    // As a loader would, which runs the agent's batch file or nothing.
+    check_agent_is_there(config_, base_);
     next_ = kFirstAgent;
   }
 
@@ -158,6 +167,7 @@ class Launcher {
       signs_.request_failed |= is_one_of(message.number, kRequestFailures);
       signs_.kept_out |= keeps_us_out(message.number);
       signs_.refused |= message.number == Message::attach_refused;
+      signs_.last = message.number;
     }
   }
 
@@ -180,7 +190,9 @@ class Launcher {
     if (outcome.farewell == Farewell::restart) {
       power_on();
       if (++restarts_by_a_program_ < kMaxRestartsByAProgram) return "the workstation was restarted";
-      return end(int(ExitCode::incomplete), "the program restarts the workstation every time");
+      return end(int(ExitCode::incomplete),
+                 "the program restarts the workstation every time: its request waits, as "
+                 "`skvr-server status` shows; mend the program, or withdraw the request");
     }
     return program == kRunner ? judge_runner() : judge_agent(program, ExitCode(outcome.exit_code));
   }
@@ -192,7 +204,10 @@ class Launcher {
     if (variable(environment, install::kExternalState) != install::kNothingRun) {
       return "the outcome is recorded";
     }
-    return end(int(ExitCode::incomplete), "the runner found no hand-off under " + base_);
+    return end(int(ExitCode::incomplete),
+               "the runner found no hand-off under " + base_ +
+                   ": the request waits, as `skvr-server status` shows, and the next run hands its "
+                   "program over again");
   }
 
   std::string judge_agent(std::string_view agent, ExitCode code) {
@@ -207,18 +222,36 @@ class Launcher {
     return end(kCrashed, "no agent should end like that");
   }
 
-  // The run is over. What to do about work that is left depends on what the agent logged.
+  // The run is over. What to do about work that is left depends on what the agent logged: the
+  // launcher sees nothing of the server, so the words must hold whatever lies there.
   std::string last_word(ExitCode code, std::string_view meaning) const {
-    const bool work_is_left = code == ExitCode::incomplete;
-    if (work_is_left && signs_.could_not_start) {
+    if (code != ExitCode::incomplete) {
+      return signs_.kept_out ? signs_.refused ? refused(false) : unreachable(false)
+                             : std::string(meaning);
+    }
+    if (signs_.could_not_start) {
       return "the agent could not start: mend what the messages above say, and run again";
     }
-    if (work_is_left && signs_.request_failed) {
-      return "a request failed: `skvr-server status` says why. Any request behind it waits for "
-             "the next run";
+    if (signs_.last && is_one_of(*signs_.last, kPostponements)) {
+      if (*signs_.last == Message::attach_refused) return refused(true);
+      if (keeps_us_out(*signs_.last)) return unreachable(true);
+      return std::string(meaning);
     }
-    if (signs_.kept_out) return signs_.refused ? refused(work_is_left) : unreachable(work_is_left);
-    return std::string(meaning);
+    // A request that ends so has its verdict in its END file. The incomplete run is that of an
+    // install that failed, or of a request that waited for the server a while.
+    if (signs_.last && ends_a_request(*signs_.last)) {
+      return signs_.request_failed
+                 ? "a request failed: `skvr-server status` says why, and the requests behind it "
+                   "that wait are taken up by the next run"
+                 : "the requests that it took up have ended, as `skvr-server status` shows, and "
+                   "the next run takes up those that wait";
+    }
+    // Termination gives the request in hand its ERR name, if there is one; a failure before the
+    // agent takes one up, or that keeps the request's name, leaves them all waiting.
+    return std::string(
+               "the agent stopped at a failure: `skvr-server status` shows ERR for a request that "
+               "it gave up, and the others wait for the next run") +
+           (signs_.last ? "; see the messages above" : "");
   }
 
   // The server answered, but would not attach a directory for this workstation.
@@ -251,6 +284,7 @@ class Launcher {
     bool request_failed = false;
     bool kept_out = false;
     bool refused = false;  // kept out by a server that answered
+    std::optional<Message> last;
   } signs_;
   int starts_ = 0;
   int restarts_by_a_program_ = 0;

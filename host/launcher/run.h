@@ -1,6 +1,7 @@
 // The launcher: no program of the system starts another, so this does, by their exit codes.
 //
-// Both functions throw std::runtime_error for a workstation that is not set up or is in use.
+// Both functions throw std::runtime_error for a workstation that is not set up or is in use, and
+// run() also for one that the agent is not on.
 #pragma once
 
 #include <ostream>

@@ -1,8 +1,11 @@
 // skvr-workstation: setting a workstation up, and starting its programs.
 #include <gmock/gmock.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "launcher/run.h"
@@ -76,6 +79,28 @@ TEST(Init, RefusesWhatTheAgentCouldNotUse) {
     EXPECT_EQ(workstation({"init", folder.path(), "--name", name, "--server", server}), 2);
   }
   EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+TEST(Init, RefusesAServersFolderAndWhatLiesInIt) {
+  test::Site site;
+  const fs::path served = site.server_folder();
+  const test::TempFolder folder;
+  for (const char* part : {"FILESERV", "REQREPLY"}) fs::create_directories(folder / "idle" / part);
+  const auto refused = [&](const fs::path& given, const fs::path& server) {
+    const test::Tree before = test::snapshot(server);
+    const Finished init = workstation({"init", given, "--name", "WS02", "--server", "S=host:1"});
+    EXPECT_EQ(init, 2);
+    EXPECT_THAT(init.output, HasSubstr(server.string() + " is a server's folder")) << given;
+    EXPECT_TRUE(test::snapshot(server) == before) << given;
+  };
+  refused(served, served);
+  refused(served / "REQREPLY" / "WS02", served);
+  refused(served / "FILESERV" / "new" / "ws", served);
+  refused(folder / "idle", folder / "idle");
+  // What makes it one while it is served is the server's hold on it.
+  fs::remove_all(served / "FILESERV");
+  fs::remove_all(served / "REQREPLY");
+  refused(served, served);
 }
 
 TEST(Init, AServersNameMayLookLikeAComment) {
@@ -219,34 +244,121 @@ TEST(Run, FollowsTheLogWhereTheAgentKeepsIt) {
   }
 }
 
+// The launcher, run in this process, starting each program from the build.
+Finished run_deleting_the_hand_off(test::Site& site) {
+  const fs::path workstation = site.workstation();
+  const fs::path record = site.host_path(R"(C:\SKVR\BIN\QXLEXTP)");
+  const auto become = [&](const std::string& dos_path) {
+    if (dos_path.ends_with("EXTRUN.EXE")) fs::remove(record);
+    std::string name = dos_path.substr(dos_path.rfind('\\') + 1);
+    name = fs::path(name).stem().string();
+    std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string program = test::built(name);
+    execl(program.c_str(), program.c_str(), nullptr);
+  };
+  std::ostringstream out;
+  const int status = launcher::run(workstation, out, become);
+  return {status, out.str()};
+}
+
+// Each way in which a run ends with 214, against what `status` and the next run then show.
 TEST(Run, GivesTheAdviceThatFitsTheEnding) {
   const auto failing_program = [](test::Site& site) {
     site.pack("APP.PKG", {{"README.TXT", "new"}}, {R"(INSTALL.PROGRAM=C:\MISSING.EXE)"});
-    site.queue("install", {"APP.PKG", R"(C:\APP)"});
+    const std::string id = site.queue("install", {"APP.PKG", R"(C:\APP)"});
+    site.queue("restart");
+    return id;
   };
   const auto unreadable_request = [](test::Site& site) {
     site.pack("APP.PKG", {{"README.TXT", "new"}});
     const std::string id = site.queue("install", {"APP.PKG", R"(C:\APP)"});
     fs::resize_file(site.requests() / (id + ".CLI"), 100);
+    return id;
+  };
+  // The backup fails, and so does the write of the request's state.
+  const auto full_server = [](test::Site& site) {
+    std::string incompressible(300'000, '\0');
+    std::ranges::generate(incompressible, std::mt19937());
+    site.write(R"(C:\APP\APP.EXE)", incompressible);
+    site.start_server({"--disk-size", "12000"});
+    site.pack("APP.PKG", {{"APP.EXE", "new"}});
+    return site.queue("install", {"APP.PKG", R"(C:\APP)"});
+  };
+  const auto no_checkpoint = [](test::Site& site) {
+    const std::string id = site.queue("restart");
+    fs::create_directory(site.requests() / "QORSKVR2.CCK");
+    return id;
   };
   const auto no_loader_line = [](test::Site& site) {
     site.write(R"(C:\AUTOEXEC.BAT)", "REM the agent's line is gone\r\n");
+    return site.queue("restart");
   };
+  const auto no_file_server = [](test::Site& site) {
+    site.pack("APP.PKG", {{"README.TXT", "new"}});
+    const std::string id = site.queue("install", {"APP.PKG", R"(C:\APP)"});
+    fs::rename(site.server_folder() / "FILESERV", site.server_folder() / "ELSEWHERE");
+    return id;
+  };
+  const auto file_server_back = [](test::Site& site) {
+    fs::rename(site.server_folder() / "ELSEWHERE", site.server_folder() / "FILESERV");
+  };
+  const auto restarting_program = [](test::Site& site) {
+    // JMP FFFF:0000
+    site.write(R"(C:\REBOOT.COM)", test::from_hex("EA 00 00 FF FF"));
+    site.pack("APP.PKG", {{"README.TXT", "new"}}, {R"(INSTALL.PROGRAM=C:\REBOOT.COM)"});
+    return site.queue("install", {"APP.PKG", R"(C:\APP)"});
+  };
+  const auto program = [](test::Site& site) {
+    site.write(R"(C:\SETUP.BAT)", "@ECHO set up\r\n");
+    site.pack("APP.PKG", {{"README.TXT", "new"}}, {R"(INSTALL.PROGRAM=C:\SETUP.BAT)"});
+    return site.queue("install", {"APP.PKG", R"(C:\APP)"});
+  };
+  const auto run = [](test::Site& site) { return site.run(); };
+  const auto nothing = [](test::Site&) {};
+
+  const std::string gave_up =
+      "the agent stopped at a failure: `skvr-server status` shows ERR for a request that it gave "
+      "up, and the others wait for the next run";
+  const std::string nothing_left = "exit 0: nothing is left to do";
   const struct {
-    std::function<void(test::Site&)> set_up;
+    std::function<std::string(test::Site&)> set_up;
+    std::function<Finished(test::Site&)> first_run;
     std::string advice;
+    std::function<void(test::Site&)> mend;
+    std::string verdict;  // as `status` gives it then
+    std::string next;     // of the next run
   } cases[] = {
-      {failing_program, "a request failed: `skvr-server status` says why"},
-      {unreadable_request, "a request failed: `skvr-server status` says why"},
-      {no_loader_line, "the agent could not start: mend what the messages above say"},
+      {failing_program, run,
+       "a request failed: `skvr-server status` says why, and the requests behind it that wait are "
+       "taken up by the next run",
+       nothing, "failed", "QXL0224"},
+      {unreadable_request, run, gave_up, nothing, "ERR", nothing_left},
+      {full_server, run, gave_up, nothing, "ERR", nothing_left},
+      {no_checkpoint, run, gave_up, nothing, "waiting", "exit 214: " + gave_up},
+      {no_loader_line, run, "the agent could not start: mend what the messages above say", nothing,
+       "waiting", "exit 214: the agent could not start"},
+      {no_file_server, run, "a server directory could not be attached, so a request waits",
+       file_server_back, "waiting", "QXL0221"},
+      {restarting_program, run,
+       "the program restarts the workstation every time: its request waits, as `skvr-server "
+       "status` shows",
+       nothing, "waiting", "the program restarts the workstation"},
+      {program, run_deleting_the_hand_off,
+       "the runner found no hand-off under C:\\SKVR: the request waits, as `skvr-server status` "
+       "shows",
+       nothing, "waiting", "QXL0221"},
   };
   for (const auto& c : cases) {
     test::Site site;
-    c.set_up(site);
-    const Finished run = site.run();
-    EXPECT_EQ(run, 214);
-    EXPECT_THAT(run.output, HasSubstr("exit 214: " + c.advice)) << "case " << &c - cases;
-    EXPECT_THAT(run.output, Not(HasSubstr("run again later"))) << "case " << &c - cases;
+    const std::string id = c.set_up(site);
+    const Finished first = c.first_run(site);
+    EXPECT_EQ(first, 214) << "case " << &c - cases;
+    EXPECT_THAT(first.output, HasSubstr(c.advice)) << "case " << &c - cases;
+    EXPECT_THAT(first.output, Not(HasSubstr("run again later"))) << "case " << &c - cases;
+    c.mend(site);
+    EXPECT_THAT(site.ask("status").output, HasSubstr(id + "  " + c.verdict))
+        << "case " << &c - cases;
+    EXPECT_THAT(site.run().output, HasSubstr(c.next)) << "case " << &c - cases;
   }
 }
 
@@ -261,24 +373,40 @@ TEST(Run, StopsARequestThatWaitsOverAndOver) {
   EXPECT_EQ(run, 214);
   EXPECT_THAT(run.output, HasSubstr("Stopping: the request makes no progress. It waits"));
   EXPECT_EQ(site.stage(id), server::Stage::waiting);
+  EXPECT_THAT(site.run().output, HasSubstr("Stopping: the request makes no progress"));
 }
 
-TEST(Run, SaysThatARequestWaitsForAServerThatWasLost) {
-  test::Site site;
-  const fs::path folder = site.workstation();
-  const auto lose_the_server = [&](const std::string&) {
-    std::ofstream log(folder / "C/SKVR/MESSAGE.DAT", std::ios::app);
-    for (const char* text : {"QXL0201W: The connection to the server was lost.",
-                             "QXL0209W: The server does not answer."}) {
-      log << text << "\r\n" << std::string(79, '-') << "\r\n";
-    }
-    log.close();
-    pc::be_program([](pc::Pc&) { return 214; });
+// Where a real run can hardly be made to end so: the agent ends with 214 after logging these.
+TEST(Run, GoesByWhatTheAgentLoggedLast) {
+  const std::string lost = "QXL0201W: The connection to the server was lost.";
+  const struct {
+    std::vector<std::string> logged;
+    std::string advice;
+  } cases[] = {
+      {{lost, "QXL0209W: The server does not answer."},
+       "exit 214: the server could not be reached, so a request waits"},
+      {{lost, "QXL0221N: The install request APP succeeded."},
+       "exit 214: the requests that it took up have ended"},
+      {{"QXL0210W: The server denied access, or did not answer in time."},
+       "exit 214: a request has to wait; run again later\n"},
+      {{},
+       "exit 214: the agent stopped at a failure: `skvr-server status` shows ERR for a request "
+       "that it gave up, and the others wait for the next run\n"},
   };
-  std::ostringstream out;
-  EXPECT_EQ(launcher::run(folder, out, lose_the_server), 214);
-  EXPECT_THAT(out.str(),
-              HasSubstr("exit 214: the server could not be reached, so a request waits"));
+  for (const auto& c : cases) {
+    test::Site site;
+    const fs::path folder = site.workstation();
+    const auto log_and_end = [&](const std::string&) {
+      std::ofstream log(folder / "C/SKVR/MESSAGE.DAT", std::ios::app);
+      for (const std::string& text : c.logged)
+        log << text << "\r\n" << std::string(79, '-') << "\r\n";
+      log.close();
+      pc::be_program([](pc::Pc&) { return 214; });
+    };
+    std::ostringstream out;
+    EXPECT_EQ(launcher::run(folder, out, log_and_end), 214);
+    EXPECT_THAT(out.str(), HasSubstr(c.advice)) << "case " << &c - cases;
+  }
 }
 
 // The launcher with programs that end as a script says: with an exit code, or in one of these ways.

@@ -15,7 +15,7 @@ using platform::join_path;
 using platform::parent_path;
 
 constexpr std::string_view kBin = "BIN";
-constexpr std::string_view kOwnFiles[] = {"QXLCOUNT", "QXLSKVR2.BAT", "COMMAND.COM"};
+constexpr std::string_view kOwnFiles[] = {"QXLCOUNT", kAgentBatchFile, kInterpreterCopy};
 constexpr u8 kProtecting = attribute::kReadOnly | attribute::kHidden | attribute::kSystem;
 constexpr int kIdleCalls = 50;
 constexpr int kNotRestarted = 1;
