@@ -249,8 +249,8 @@ class Launcher {
     // Termination gives the request in hand its ERR name, if there is one; a failure before the
     // agent takes one up, or that keeps the request's name, leaves them all waiting.
     return std::string(
-               "the agent stopped at a failure: `skvr-server status` shows ERR for a request that "
-               "it gave up, and the others wait for the next run") +
+               "the agent stopped at a failure: a request that it gave up, if any, is ERR in "
+               "`skvr-server status`, and the others wait for the next run") +
            (signs_.last ? "; see the messages above" : "");
   }
 

@@ -317,8 +317,8 @@ TEST(Run, GivesTheAdviceThatFitsTheEnding) {
   const auto nothing = [](test::Site&) {};
 
   const std::string gave_up =
-      "the agent stopped at a failure: `skvr-server status` shows ERR for a request that it gave "
-      "up, and the others wait for the next run";
+      "the agent stopped at a failure: a request that it gave up, if any, is ERR in "
+      "`skvr-server status`, and the others wait for the next run";
   const std::string nothing_left = "exit 0: nothing is left to do";
   const struct {
     std::function<std::string(test::Site&)> set_up;
@@ -390,8 +390,8 @@ TEST(Run, GoesByWhatTheAgentLoggedLast) {
       {{"QXL0210W: The server denied access, or did not answer in time."},
        "exit 214: a request has to wait; run again later\n"},
       {{},
-       "exit 214: the agent stopped at a failure: `skvr-server status` shows ERR for a request "
-       "that it gave up, and the others wait for the next run\n"},
+       "exit 214: the agent stopped at a failure: a request that it gave up, if any, is ERR in "
+       "`skvr-server status`, and the others wait for the next run\n"},
   };
   for (const auto& c : cases) {
     test::Site site;
