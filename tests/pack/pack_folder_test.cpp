@@ -87,6 +87,9 @@ TEST_F(PackFolder, NamesWhatDosCannotHoldAndLeavesTheFileAlone) {
   for (const char* name : {"MYAPPLICATION.PKG", "NEW/A B.PKG", "NEW/CON.PKG"}) {
     expect_refusal(std::string("cannot pack into ") + (out / name).string(), {}, out / name);
   }
+  // As an archiver does, it makes no folder on the way, which would hide a mistyped one.
+  expect_refusal("there is no folder " + (out / "NEW").string() + ", and pack makes none", {},
+                 out / "NEW/SUB/CHANGE.PKG");
 }
 
 }  // namespace

@@ -170,6 +170,20 @@ void pack_on_a_pc(const fs::path& source, const fs::path& scratch, const Survey&
   }
 }
 
+// As an archiver does, packing makes no folder on the way to the file: a mistyped one would
+// otherwise go unnoticed.
+void require_folder_of(const fs::path& file) {
+  fs::path missing = file.parent_path();
+  if (missing.empty() || fs::is_directory(missing)) return;
+  while (!missing.parent_path().empty() && !fs::exists(missing.parent_path())) {
+    missing = missing.parent_path();
+  }
+  throw std::runtime_error("cannot pack into " + file.string() +
+                           (fs::exists(missing) ? ": " + missing.string() + " is not a folder"
+                                                : ": there is no folder " + missing.string() +
+                                                      ", and pack makes none"));
+}
+
 // Whether DOS would find `file` under `source`.
 bool is_visible_in(const fs::path& source, const fs::path& file, folder::Charset charset) {
   return fs::exists(file) && !file.lexically_relative(source).string().starts_with("..") &&
@@ -192,8 +206,8 @@ std::size_t pack_folder(const fs::path& source, const fs::path& file, const Pack
   if (const char* obstacle = obstacle_to_name(charset.upper(to.filename().string()), charset)) {
     throw std::runtime_error("cannot pack into " + file.string() + ": " + obstacle);
   }
+  require_folder_of(file);
   const Survey survey(from, to, charset);
-  fs::create_directories(to.parent_path());
   const Scratch scratch(to);
 
   // An earlier version within the source steps aside, so that it is not packed into its successor.
