@@ -83,6 +83,9 @@ TEST_F(PackFolder, NamesWhatDosCannotHoldAndLeavesTheFileAlone) {
   fs::remove(source / "link");
   expect_refusal("KEY=A.B", {"--set", "KEY=A.B"});
   expect_refusal("255", {"--set", "A.B=" + std::string(256, 'x')});
+  for (const char* setting : {"INSTALL.PROGRAM=", "install.Program=  "}) {
+    expect_refusal("INSTALL.PROGRAM names no program", {"--set", setting});
+  }
   expect_refusal("no tables for country 999", {"--country", "999"});
   for (const char* name : {"MYAPPLICATION.PKG", "NEW/A B.PKG", "NEW/CON.PKG"}) {
     expect_refusal(std::string("cannot pack into ") + (out / name).string(), {}, out / name);

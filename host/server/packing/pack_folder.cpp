@@ -178,10 +178,10 @@ void require_folder_of(const fs::path& file) {
   while (!missing.parent_path().empty() && !fs::exists(missing.parent_path())) {
     missing = missing.parent_path();
   }
-  throw std::runtime_error("cannot pack into " + file.string() +
-                           (fs::exists(missing) ? ": " + missing.string() + " is not a folder"
-                                                : ": there is no folder " + missing.string() +
-                                                      ", and pack makes none"));
+  throw std::runtime_error(
+      "cannot pack into " + file.string() +
+      (fs::exists(missing) ? ": " + missing.string() + " is not a folder"
+                           : ": there is no folder " + missing.string() + ", and pack makes none"));
 }
 
 // Whether DOS would find `file` under `source`.
