@@ -36,15 +36,18 @@ std::string text(const std::string& content) {
 using Key = std::pair<std::string_view, std::string_view>;  // its section, and its own name
 constexpr Key kProgramKeys[] = {{"INSTALL", "PROGRAM"}};
 
+[[noreturn]] void refuse_no_program(const std::string& key) {
+  throw std::runtime_error("--set " + key + " names no program: give one, such as '" + key +
+                           R"(=$(TARGETDIR)\SETUP.EXE', or leave the key out)");
+}
+
 // The workstation would hand such a name over, and only learn there that nothing can be run.
 void require_programs(const Named<Named<std::string>>& sections) {
   for (const auto& [section, keys] : sections) {
     for (const auto& [key, value] : keys) {
       const bool names_a_program = std::ranges::count(kProgramKeys, Key(section, key)) != 0;
       if (names_a_program && value.find_first_not_of(" \t") == std::string::npos) {
-        throw std::runtime_error("--set " + section + '.' + key +
-                                 " names no program: give one, such as '" + section + '.' + key +
-                                 R"(=$(TARGETDIR)\SETUP.EXE', or leave the key out)");
+        refuse_no_program(std::string(section).append(".").append(key));
       }
     }
   }
