@@ -1,5 +1,7 @@
 #include "server/resources.h"
 
+#include <stdexcept>
+
 #include "redirector/wire.h"
 
 namespace server {
@@ -24,6 +26,15 @@ fs::path find_or_make(const fs::path& parent, const std::string& name) {
 }  // namespace
 
 void make_resources(const fs::path& directory) {
+  // Ours would stand beside it, and the operator could not tell which one is served.
+  for (const std::string_view name : kResources) {
+    const std::vector<std::string> found = folder::spellings(directory, name);
+    if (!found.empty() && found.front() != name) {
+      throw std::runtime_error((directory / found.front()).string() +
+                               " stands where the server keeps " + std::string(name) +
+                               ": rename it " + std::string(name));
+    }
+  }
   for (const std::string_view name : kResources) fs::create_directories(directory / name);
 }
 

@@ -327,6 +327,16 @@ TEST_F(Serve, TheCommandRefusesWhatItCannotServe) {
     EXPECT_THAT(finished.output, testing::HasSubstr(complaint));
   }
   EXPECT_FALSE(fs::exists(folder / "a"));
+
+  // A folder of the server's in another case would otherwise stand beside the one that it made.
+  fs::create_directories(folder / "b/reqreply");
+  const Finished twin = Command({built("skvr-server"), "serve", folder / "b", "--name", "SERVER1",
+                                 "--listen", "127.0.0.1:0"})
+                            .wait();
+  EXPECT_EQ(twin, 2);
+  EXPECT_THAT(twin.output, testing::HasSubstr((folder / "b/reqreply").string() +
+                                              " stands where the server keeps REQREPLY"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "b"), fs::directory_iterator()), 1);
 }
 
 }  // namespace
