@@ -81,7 +81,9 @@ TEST_F(PackFolder, WritesTheDosNameInCapitalsInPlaceOfItsOtherSpellings) {
   const Finished directory = run(out / "DIR.PKG");
   EXPECT_EQ(directory, 2);
   EXPECT_THAT(directory.output, HasSubstr("is not a file"));
-  EXPECT_EQ(snapshot(out).size(), before.size() + 1);
+  Tree after = snapshot(out);
+  after.erase("dir.pkg");
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(PackFolder, KeepsTheTrailBytesOfItsCountry) {
