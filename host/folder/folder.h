@@ -56,6 +56,11 @@ struct Space {
   u64 free = 0;
 };
 
+// The 8.3 names of a host directory that DOS takes for `name`, in any case, in byte order: the
+// first is the one that a Folder finds. None when the directory cannot be read.
+std::vector<std::string> spellings(const std::filesystem::path& directory, std::string_view name,
+                                   Charset charset = {});
+
 class Folder {
  public:
   // With a `size`, the disk is full when the lengths of its files add up to that many bytes. If
@@ -91,6 +96,13 @@ class Folder {
   Result<Search> search(std::string_view pattern, u8 attributes);
 
   Space space();
+  // Where it is on the host, without symbolic links.
+  std::filesystem::path root() const;
+
+  // Names of the host that DOS takes for one, on the way to `path`: those of the first name on it
+  // that has more than one, as paths within the folder, the one that is served first. None when
+  // every name has one, or the path leads nowhere.
+  Result<std::vector<std::string>> twins(std::string_view path);
 
  private:
   struct State;

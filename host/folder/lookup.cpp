@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "folder/folder.h"
 #include "folder/metadata.h"
 
 namespace folder {
@@ -48,6 +49,21 @@ Error directory_error() {
 }
 
 }  // namespace
+
+std::vector<std::string> spellings(const std::filesystem::path& directory, std::string_view name,
+                                   Charset charset) {
+  const std::string wanted = charset.upper(name);
+  std::vector<std::string> names;
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(directory.c_str()), closedir);
+  if (!stream) return names;
+  while (const dirent* entry = readdir(stream.get())) {
+    if (charset.is_name(entry->d_name) && charset.upper(entry->d_name) == wanted) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  std::ranges::sort(names);
+  return names;
+}
 
 Result<Place> Lookup::locate(std::string_view path, const Place* recent) {
   if (path.starts_with('\\')) path.remove_prefix(1);
@@ -117,7 +133,9 @@ Result<const Lookup::Aliases*> Lookup::aliases(Place& place) {
   known = {.changed = host.st_ctim};
   for (std::string& name : *names) {
     std::string upper = charset_.upper(name);
-    if (upper != name) known.host_names.emplace(std::move(upper), std::move(name));
+    if (upper == name) continue;
+    const auto [alias, added] = known.host_names.emplace(std::move(upper), name);
+    if (!added && name < alias->second) alias->second = std::move(name);
   }
   known.expiry = start + (Clock::now() - start) * kLifeInReadings;
   return &known;

@@ -2,7 +2,8 @@
 //
 // A name is tried in upper case first, which is how we make them. Only when that fails does it
 // matter whether the directory has names in another case. These are remembered, so that filling a
-// directory does not read it once for each new file.
+// directory does not read it once for each new file. Of names that differ only in case, the first
+// in byte order is found: the one in upper case, if there is one.
 #pragma once
 
 #include <sys/stat.h>

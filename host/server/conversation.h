@@ -60,6 +60,7 @@ class Conversation {
 
   Error on_directory(const wire::DirectoryRequest& request);
   Error open(const wire::FileRequest& request);
+  void note_twins(const Place& place, std::string_view asked) const;
   Error remove(const wire::FileRequest& request);
   Error rename(const wire::RenameRequest& request);
   Error attributes(const wire::AttributesRequest& request);

@@ -26,6 +26,7 @@ Error Conversation::open(const wire::FileRequest& request) {
   auto file = place.folder->open(place.path, u8(request.mode), low(request.action),
                                  request.attributes & machine::attribute::kAnyFile);
   if (!file) return file.error() == Error::file_not_found ? Error::open_failed : file.error();
+  if (file->outcome() != folder::File::Outcome::created) note_twins(place, request.path.view());
   const folder::Status status = file->status();
   reply<wire::OpenReply>() = {.handle = files_->add(place.drive, place.folder, std::move(*file)),
                               .date = status.time.date,
@@ -33,6 +34,21 @@ Error Conversation::open(const wire::FileRequest& request) {
                               .size = status.size,
                               .attributes = status.attributes};
   return Error::none;
+}
+
+// Host files that DOS takes for one name are an operator's mistake, and the workstation cannot
+// tell which one it got.
+void Conversation::note_twins(const Place& place, std::string_view asked) const {
+  if (!log_) return;
+  const folder::Result<std::vector<std::string>> twins = place.folder->twins(place.path);
+  if (!twins || twins->empty()) return;
+  const std::string root = place.folder->root().string() + '/';
+  std::string others;
+  for (std::size_t i = 1; i < twins->size(); ++i) {
+    others.append(i == 1 ? "" : " and ").append(root + (*twins)[i]);
+  }
+  log_(printable(workstation_ + " was served " + root + twins->front() + " for " +
+                 std::string(asked) + ", a name that also stands for " + others));
 }
 
 Error Conversation::remove(const wire::FileRequest& request) {

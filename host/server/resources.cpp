@@ -1,5 +1,7 @@
 #include "server/resources.h"
 
+#include <stdexcept>
+
 #include "redirector/wire.h"
 
 namespace server {
@@ -10,13 +12,13 @@ constexpr std::string_view kResources[] = {"FILESERV", "IMAGEA", "IMAGEB", kRequ
 
 std::string upper(std::string_view name) { return folder::Charset{}.upper(name); }
 
-// The entry of `parent` that has this name in any case; a new folder if there is none.
+// The entry of `parent` that has this name in any case, the one that a Folder would find; a new
+// folder if there is none.
 fs::path find_or_make(const fs::path& parent, const std::string& name) {
   std::error_code error;
   if (fs::exists(fs::symlink_status(parent / name, error))) return parent / name;
-  for (fs::directory_iterator entry(parent, error), end; entry != end; entry.increment(error)) {
-    if (upper(entry->path().filename().native()) == name) return entry->path();
-  }
+  const std::vector<std::string> found = folder::spellings(parent, name);
+  if (!found.empty()) return parent / found.front();
   fs::create_directories(parent / name, error);
   return parent / name;
 }
@@ -24,6 +26,15 @@ fs::path find_or_make(const fs::path& parent, const std::string& name) {
 }  // namespace
 
 void make_resources(const fs::path& directory) {
+  // Ours would stand beside it, and the operator could not tell which one is served.
+  for (const std::string_view name : kResources) {
+    const std::vector<std::string> found = folder::spellings(directory, name);
+    if (!found.empty() && found.front() != name) {
+      throw std::runtime_error((directory / found.front()).string() +
+                               " stands where the server keeps " + std::string(name) +
+                               ": rename it " + std::string(name));
+    }
+  }
   for (const std::string_view name : kResources) fs::create_directories(directory / name);
 }
 

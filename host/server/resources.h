@@ -14,7 +14,8 @@ namespace server {
 namespace fs = std::filesystem;
 using machine::Error;
 
-// Makes the folders of a server that are missing. Throws std::filesystem::filesystem_error.
+// Makes the folders of a server that are missing. Throws std::filesystem::filesystem_error, and
+// std::runtime_error for one that is there in another case.
 void make_resources(const fs::path& directory);
 
 // Where a workstation finds its requests and leaves its replies and logs; made when missing.

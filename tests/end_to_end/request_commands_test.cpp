@@ -1,6 +1,7 @@
 // skvr-server's commands that write requests and report on them.
 #include <gmock/gmock.h>
 
+#include "server/resources.h"
 #include "support/site.h"
 
 namespace {
@@ -137,6 +138,54 @@ TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
     EXPECT_THAT(refused.output, HasSubstr(complaint));
   }
   EXPECT_EQ(test::snapshot(site.requests()), before);
+}
+
+TEST_F(RequestCommands, NamesThatDosTakesForOneAreShownAndNotChosenFrom) {
+  const fs::path file_server = site.server_folder() / "FILESERV";
+  const std::string install = site.queue("install", {"APP.PKG", R"(C:\APP)"});
+  const std::string execute = site.queue("execute", {"BIN/JOB.BAT"});
+  // Made by hand, beside what the commands made.
+  fs::copy(file_server / "APP.PKG", file_server / "app.pkg");
+  fs::copy(file_server / "BIN", file_server / "bin");
+  const std::string both_changes = (file_server / "APP.PKG").string() + " and " +
+                                   (file_server / "app.pkg").string() +
+                                   " are one name to DOS, and the server serves the first";
+  const std::string both_folders = (file_server / "BIN").string() + " and " +
+                                   (file_server / "bin").string() + " are one name to DOS";
+  const test::Tree before = test::snapshot(site.requests());
+  const std::tuple<std::string, Words, std::string> cases[] = {
+      {"install", {"app.pkg", R"(C:\APP)"}, "'app.pkg' is ambiguous: " + both_changes},
+      {"execute", {"BIN/JOB.BAT"}, "'BIN/JOB.BAT' is ambiguous: " + both_folders},
+  };
+  for (const auto& [verb, arguments, complaint] : cases) {
+    const test::Finished refused = site.ask(verb, arguments);
+    EXPECT_EQ(refused, 2);
+    EXPECT_THAT(refused.output, HasSubstr(complaint));
+  }
+  EXPECT_EQ(test::snapshot(site.requests()), before);
+
+  const std::string indent(28, ' ');
+  const std::string status = site.ask("status").output;
+  EXPECT_THAT(status, HasSubstr(install + "  waiting  install APP\n" + indent + both_changes));
+  EXPECT_THAT(status, HasSubstr(execute + "  waiting  execute JOB\n" + indent + both_folders));
+}
+
+TEST_F(RequestCommands, AWorkstationsFolderIsTheOneThatTheServerFindsInAnyCase) {
+  const fs::path all = site.server_folder() / "REQREPLY";
+  for (const char* folder : {"ws02", "Ws03", "ws03"}) fs::create_directory(all / folder);
+  for (const auto& [workstation, folder] : {std::pair("WS02", "ws02"), {"ws03", "Ws03"}}) {
+    const test::Finished queued =
+        test::Command({test::built("skvr-server"), "restart", site.server_folder(), workstation})
+            .wait();
+    EXPECT_EQ(queued, 0) << queued.output;
+    EXPECT_TRUE(fs::exists(all / folder / "CMF00001.CLI")) << folder;
+    EXPECT_EQ(server::workstation_folder(site.server_folder(), workstation), all / folder);
+  }
+  EXPECT_FALSE(fs::exists(all / "WS02"));
+  EXPECT_FALSE(fs::exists(all / "WS03"));
+  const std::string status =
+      test::Command({test::built("skvr-server"), "status", site.server_folder()}).wait().output;
+  EXPECT_EQ(std::ranges::count(status, '\n'), 2) << status;
 }
 
 TEST_F(RequestCommands, OnlyAServersFolderTakesRequests) {

@@ -44,6 +44,48 @@ TEST_F(PackFolder, KeepsTheWholeTreeAndTheSettings) {
   EXPECT_EQ(value, "X=1, Y");
 }
 
+TEST_F(PackFolder, WritesTheDosNameInCapitalsInPlaceOfItsOtherSpellings) {
+  const fs::path out = ws.host_path(R"(C:\OUT)");
+  fs::create_directory(out);
+  const auto entries = [&](const std::string& dos_path) {
+    pack::ListParameters list{dos_path, 1000};
+    EXPECT_EQ(call(0x1800, list), kSuccess);
+    return list.listing.entry_count;
+  };
+  write_file(source / "A.TXT", "first");
+  const Finished first = run(out / "app.pkg");
+  ASSERT_EQ(first, 0);
+  EXPECT_THAT(first.output, HasSubstr("into " + (out / "APP.PKG").string()));
+  // As an earlier version of the command, or a hand, left it.
+  fs::rename(out / "APP.PKG", out / "App.Pkg");
+  write_file(source / "B.TXT", "second");
+  ASSERT_EQ(run(out / "aPP.pkg"), 0);
+  EXPECT_EQ(snapshot(out).size(), 1U);
+  EXPECT_EQ(entries(R"(C:\OUT\APP.PKG)"), 2U);
+
+  // Within the source, the earlier version is no part of its successor.
+  ASSERT_EQ(run(source / "SELF.PKG"), 0);
+  fs::rename(source / "SELF.PKG", source / "Self.pkg");
+  ASSERT_EQ(run(source / "self.pkg"), 0);
+  EXPECT_FALSE(fs::exists(source / "Self.pkg"));
+  EXPECT_EQ(entries(R"(C:\SRC\SELF.PKG)"), 2U);
+
+  // Of two that are there already, neither is taken for the other.
+  write_file(out / "app.pkg", "by hand");
+  const Tree before = snapshot(out);
+  const Finished refused = run(out / "App.pkg");
+  EXPECT_EQ(refused, 2);
+  EXPECT_THAT(refused.output, HasSubstr((out / "APP.PKG").string() + " and " +
+                                        (out / "app.pkg").string() + " are one name to DOS"));
+  fs::create_directory(out / "dir.pkg");
+  const Finished directory = run(out / "DIR.PKG");
+  EXPECT_EQ(directory, 2);
+  EXPECT_THAT(directory.output, HasSubstr("is not a file"));
+  Tree after = snapshot(out);
+  after.erase("dir.pkg");
+  EXPECT_EQ(after, before);
+}
+
 TEST_F(PackFolder, KeepsTheTrailBytesOfItsCountry) {
   write_file(source / "\x95\\/\x83zz", "");
   ASSERT_EQ(run(ws.host_path(kPacked), {"--country", "81"}), 0);
@@ -83,10 +125,16 @@ TEST_F(PackFolder, NamesWhatDosCannotHoldAndLeavesTheFileAlone) {
   fs::remove(source / "link");
   expect_refusal("KEY=A.B", {"--set", "KEY=A.B"});
   expect_refusal("255", {"--set", "A.B=" + std::string(256, 'x')});
+  for (const char* setting : {"INSTALL.PROGRAM=", "install.Program=  "}) {
+    expect_refusal("INSTALL.PROGRAM names no program", {"--set", setting});
+  }
   expect_refusal("no tables for country 999", {"--country", "999"});
   for (const char* name : {"MYAPPLICATION.PKG", "NEW/A B.PKG", "NEW/CON.PKG"}) {
     expect_refusal(std::string("cannot pack into ") + (out / name).string(), {}, out / name);
   }
+  // As an archiver does, it makes no folder on the way, which would hide a mistyped one.
+  expect_refusal("there is no folder " + (out / "NEW").string() + ", and pack makes none", {},
+                 out / "NEW/SUB/CHANGE.PKG");
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ void add_pack_command(CLI::App& app) {
       ->required();
   command
       ->add_option("FILE", given->file,
-                   "The change file; workstations find it under an 8.3 name in FILESERV")
+                   "The change file, written under its 8.3 name in capitals, which workstations "
+                   "find in FILESERV")
       ->required();
   command
       ->add_option("--set", given->options.settings,
@@ -32,9 +33,9 @@ void add_pack_command(CLI::App& app) {
       ->check(country_code())
       ->capture_default_str();
   command->callback([given] {
-    const std::size_t count = pack_folder(given->source, given->file, given->options);
-    std::cout << "packed " << count << (count == 1 ? " file" : " files") << " into " << given->file
-              << '\n';
+    const auto [count, file] = pack_folder(given->source, given->file, given->options);
+    std::cout << "packed " << count << (count == 1 ? " file" : " files") << " into "
+              << file.string() << '\n';
   });
 }
 

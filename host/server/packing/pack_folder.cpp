@@ -170,6 +170,48 @@ void pack_on_a_pc(const fs::path& source, const fs::path& scratch, const Survey&
   }
 }
 
+// As an archiver does, packing makes no folder on the way to the file: a mistyped one would
+// otherwise go unnoticed.
+void require_folder_of(const fs::path& file) {
+  fs::path missing = file.parent_path();
+  if (missing.empty() || fs::is_directory(missing)) return;
+  while (!missing.parent_path().empty() && !fs::exists(missing.parent_path())) {
+    missing = missing.parent_path();
+  }
+  throw std::runtime_error(
+      "cannot pack into " + file.string() +
+      (fs::exists(missing) ? ": " + missing.string() + " is not a folder"
+                           : ": there is no folder " + missing.string() + ", and pack makes none"));
+}
+
+// Where the change file goes: under its DOS name, in capitals, and in place of an earlier version
+// of any spelling, so that the server never holds two files that DOS takes for one.
+struct Destination {
+  fs::path file;
+  fs::path earlier;  // the name of the version that is replaced; `file` when there is none
+};
+
+Destination destination_of(const fs::path& given, const fs::path& to,
+                           const folder::Charset& charset) {
+  const std::string name = charset.upper(to.filename().string());
+  const std::vector<std::string> earlier = folder::spellings(to.parent_path(), name, charset);
+  if (earlier.size() > 1) {
+    std::string names;
+    for (const std::string& spelling : earlier) {
+      names.append(names.empty() ? "" : " and ").append((given.parent_path() / spelling).string());
+    }
+    throw std::runtime_error("cannot pack into " + given.string() + ": " + names +
+                             " are one name to DOS; delete all but the one to replace");
+  }
+  Destination destination{to.parent_path() / name,
+                          to.parent_path() / (earlier.empty() ? name : earlier.front())};
+  if (fs::exists(destination.earlier) && !fs::is_regular_file(destination.earlier)) {
+    throw std::runtime_error((given.parent_path() / destination.earlier.filename()).string() +
+                             " is not a file; give the change file's own name");
+  }
+  return destination;
+}
+
 // Whether DOS would find `file` under `source`.
 bool is_visible_in(const fs::path& source, const fs::path& file, folder::Charset charset) {
   return fs::exists(file) && !file.lexically_relative(source).string().starts_with("..") &&
@@ -178,36 +220,39 @@ bool is_visible_in(const fs::path& source, const fs::path& file, folder::Charset
 
 }  // namespace
 
-std::size_t pack_folder(const fs::path& source, const fs::path& file, const PackOptions& options) {
+Packed pack_folder(const fs::path& source, const fs::path& file, const PackOptions& options) {
   const std::string table = parameter_table(options.settings);
   if (!fs::is_directory(source)) {
     throw std::runtime_error(source.string() + " is not a folder: name the one with the files");
   }
   const fs::path from = fs::canonical(source);
   const fs::path to = fs::weakly_canonical(fs::absolute(file));
-  if (!to.has_filename() || (fs::exists(to) && !fs::is_regular_file(to))) {
+  if (!to.has_filename()) {
     throw std::runtime_error(file.string() + " is not a file; give the change file's own name");
   }
   const auto charset = folder::Charset::of_country(options.country);
   if (const char* obstacle = obstacle_to_name(charset.upper(to.filename().string()), charset)) {
     throw std::runtime_error("cannot pack into " + file.string() + ": " + obstacle);
   }
-  const Survey survey(from, to, charset);
-  fs::create_directories(to.parent_path());
+  require_folder_of(file);
+  const auto [dos_file, earlier] = destination_of(file, to, charset);
+  const Survey survey(from, earlier, charset);
   const Scratch scratch(to);
 
   // An earlier version within the source steps aside, so that it is not packed into its successor.
-  const bool in_the_way = is_visible_in(from, to, charset);
+  const bool in_the_way = is_visible_in(from, earlier, charset);
   const fs::path aside = scratch.path / "earlier-version";
-  if (in_the_way) fs::rename(to, aside);
+  if (in_the_way) fs::rename(earlier, aside);
   try {
     pack_on_a_pc(from, scratch.path, survey, table, options.country);
-    fs::rename(scratch.path / kPackedFileOnHost, to);
+    fs::rename(scratch.path / kPackedFileOnHost, earlier);
   } catch (...) {
-    if (in_the_way) fs::rename(aside, to);
+    if (in_the_way) fs::rename(aside, earlier);
     throw;
   }
-  return survey.files;
+  // The new version then takes the name in capitals, which nothing else has meanwhile.
+  if (earlier != dos_file) fs::rename(earlier, dos_file);
+  return {survey.files, file.parent_path() / dos_file.filename()};
 }
 
 }  // namespace server

@@ -14,12 +14,18 @@ struct PackOptions {
   u16 country = 1;                    // says which bytes of a name begin a double-byte character
 };
 
-// Packs all that `source` holds, compressed, and answers the number of files. `file` is written
-// whole or not at all, and is never packed itself. Throws std::runtime_error, which names any entry
-// that DOS cannot hold.
+struct Packed {
+  std::size_t files = 0;
+  std::filesystem::path file;  // the one named, with its name in capitals, as DOS makes names
+};
+
+// Packs all that `source` holds, compressed. `file` is written whole or not at all, and is never
+// packed itself; it replaces an earlier version whose name differs only in case. Its folder must
+// exist. Throws std::runtime_error, which names any entry that DOS cannot hold, and the names when
+// the folder holds two that DOS takes for one.
 //
 // There is one PC at a time, so no other may be switched on in this process.
-std::size_t pack_folder(const std::filesystem::path& source, const std::filesystem::path& file,
-                        const PackOptions& options = {});
+Packed pack_folder(const std::filesystem::path& source, const std::filesystem::path& file,
+                   const PackOptions& options = {});
 
 }  // namespace server

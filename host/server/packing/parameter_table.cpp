@@ -32,6 +32,27 @@ std::string text(const std::string& content) {
   return word(content.size()) + content + '\0';
 }
 
+// The keys whose value is the name of a program that the workstation runs.
+using Key = std::pair<std::string_view, std::string_view>;  // its section, and its own name
+constexpr Key kProgramKeys[] = {{"INSTALL", "PROGRAM"}};
+
+[[noreturn]] void refuse_no_program(const std::string& key) {
+  throw std::runtime_error("--set " + key + " names no program: give one, such as '" + key +
+                           R"(=$(TARGETDIR)\SETUP.EXE', or leave the key out)");
+}
+
+// The workstation would hand such a name over, and only learn there that nothing can be run.
+void require_programs(const Named<Named<std::string>>& sections) {
+  for (const auto& [section, keys] : sections) {
+    for (const auto& [key, value] : keys) {
+      const bool names_a_program = std::ranges::count(kProgramKeys, Key(section, key)) != 0;
+      if (names_a_program && value.find_first_not_of(" \t") == std::string::npos) {
+        refuse_no_program(std::string(section).append(".").append(key));
+      }
+    }
+  }
+}
+
 // Behind the distance to the next one.
 std::string record(const std::string& content) { return word(content.size() + 2) + content; }
 
@@ -49,6 +70,8 @@ std::string parameter_table(const std::vector<std::string>& settings) {
     const std::string name = folder::Charset().upper(setting.substr(0, equals));
     sections[name.substr(0, dot)][name.substr(dot + 1)] = setting.substr(equals + 1);
   }
+
+  require_programs(sections);
 
   std::string table;
   for (const auto& [section, keys] : sections) {

@@ -4,6 +4,7 @@
 
 #include "folder/folder.h"
 #include "server/requests/history.h"
+#include "server/requests/twins.h"
 
 namespace server {
 namespace {
@@ -77,6 +78,7 @@ std::string in_file_server(const fs::path& server, const std::string& given) {
       "'" + given + "' has no 8.3 name, so no workstation can see it: rename it, such as APP.PKG");
   require(is_dos_path(path) && folder::Folder(root).status(path),
           "'" + given + "' is not in " + root.string() + ": put it there, under an 8.3 name");
+  refuse_twins(root, path, given);
   // The entry takes its name from the file.
   require(path.find(' ') == path.npos,
           "'" + given +

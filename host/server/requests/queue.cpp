@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "folder/descriptor.h"
-#include "folder/names.h"
+#include "folder/folder.h"
 #include "pc/machine_ini.h"
 #include "redirector/names.h"
 
@@ -133,6 +133,11 @@ Queue::Queue(const fs::path& server, const std::string& workstation)
     throw std::runtime_error("'" + workstation +
                              "' is no workstation name: use 1 to 8 letters, digits, #, $ or @");
   }
+  // The server serves a folder of this name in another case, so we write into that one too.
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(folder_, error))) return;
+  const std::vector<std::string> found = folder::spellings(folder_.parent_path(), workstation);
+  if (!found.empty()) folder_.replace_filename(found.front());
 }
 
 std::vector<QueuedRequest> Queue::list() const {

@@ -5,8 +5,10 @@
 #include <sstream>
 
 #include "control/alerts.h"
+#include "folder/names.h"
 #include "redirector/names.h"
 #include "server/requests/history.h"
+#include "server/requests/twins.h"
 
 namespace server {
 namespace {
@@ -129,7 +131,8 @@ std::string logs(const fs::path& folder) {
 }
 
 std::vector<std::string> details(const QueuedRequest& queued, const Surroundings& around) {
-  std::vector<std::string> lines;
+  std::vector<std::string> lines =
+      twin_lines(around.queue.folder().parent_path().parent_path(), queued);
   if (queued.request && queued.request->header.alert.raised) {
     lines.push_back(alert_words(queued.request->header.alert));
   }
@@ -178,7 +181,8 @@ void print_status(const fs::path& server, const std::string& workstation, std::o
   std::error_code none_yet;
   for (const auto& entry : fs::directory_iterator(server / "REQREPLY", none_yet)) {
     const std::string name = entry.path().filename();
-    if (redirector::check_name(name) == redirector::Result::ok) names.insert(name);
+    if (redirector::check_name(name) == redirector::Result::ok)
+      names.insert(folder::Charset().upper(name));
   }
   if (!workstation.empty()) names = {workstation};
 

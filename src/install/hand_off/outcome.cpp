@@ -59,8 +59,11 @@ void log(const RunnerFailure& failure, const ExtRecord& record) {
     case Logged::plain: LogMessage(failure.message); break;
     case Logged::with_requester: LogMessage(failure.message, record.requester.view()); break;
     case Logged::with_program:
-      // An execute request has a message of its own for this.
-      if (record.mode == ExtMode::install) LogMessage(failure.message, record.program.view());
+      // An execute request has a message of its own for this. An empty name is still an insert,
+      // or the text would show its mark.
+      if (record.mode == ExtMode::install) {
+        platform::post(failure.message, platform::Insert::word(record.program.view()));
+      }
       break;
   }
 }

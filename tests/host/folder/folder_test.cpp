@@ -34,6 +34,22 @@ Result<File> create(Folder& disk, std::string_view path, u8 attributes = 0) {
   return disk.open(path, kReadWrite, kCreateMissing | kReplaceExisting, attributes);
 }
 
+// Every spelling of a name in small and capital letters, but the one in capitals, in byte order.
+std::vector<std::string> spellings_of(const std::string& name) {
+  std::vector<std::string> all{""};
+  for (const char c : name) {
+    std::vector<std::string> longer;
+    for (const std::string& start : all) {
+      longer.push_back(start + c);
+      if (std::islower(c)) longer.push_back(start + char(std::toupper(c)));
+    }
+    all = std::move(longer);
+  }
+  std::erase(all, Charset().upper(name));
+  std::ranges::sort(all);
+  return all;
+}
+
 class FolderTest : public testing::Test {
  protected:
   test::TempFolder host;
@@ -55,6 +71,34 @@ TEST_F(FolderTest, MatchesNamesInAnyCaseAndMakesThemInUpperCase) {
   EXPECT_EQ(disk.status(R"(SUB\OLD.TXT)").error(), Error::file_not_found);
   EXPECT_EQ(disk.status(R"(NONE\OLD.TXT)").error(), Error::path_not_found);
   EXPECT_EQ(disk.status(R"(MOVED\OLD.TXT)").error(), Error::path_not_found);
+}
+
+TEST_F(FolderTest, OfNamesThatDifferOnlyInCaseOneIsServedAndAllAreNamed) {
+  // Whatever the order in which the host lists them, the first in byte order is served.
+  for (const std::string name : {"ab.c", "job.bat"}) {
+    const std::vector<std::string> spellings = spellings_of(name);
+    for (const std::string& spelling : spellings) write_file(host / "Sub" / spelling, spelling);
+    Result<File> file = disk.open(R"(SUB\)" + name, kRead);
+    std::string bytes(name.size(), '\0');
+    ASSERT_EQ(*file->read(0, std::as_writable_bytes(std::span(bytes))), name.size());
+    EXPECT_EQ(bytes, spellings.front());
+    std::vector<std::string> named = *disk.twins(R"(\sub\)" + name);
+    for (std::string& path : named) path.erase(0, std::string("Sub/").size());
+    EXPECT_EQ(named, spellings);
+  }
+  write_file(host / "D/A.TXT", "");
+  write_file(host / "d/a.txt", "");
+  write_file(host / "d/ONLY.TXT", "");
+  EXPECT_THAT(*disk.twins(R"(D\ONLY.TXT)"), ElementsAre("D", "d"));
+  EXPECT_THAT(*disk.twins(R"(d\A.TXT)"), ElementsAre("D", "d"));
+  write_file(host / "One/a.b", "");
+  write_file(host / "One/A.B", "1");
+  write_file(host / "One/longer-than-8", "");
+  EXPECT_EQ(disk.status(R"(ONE\A.B)")->size, 1U);
+  EXPECT_THAT(*disk.twins(R"(ONE\a.b)"), ElementsAre("One/A.B", "One/a.b"));
+  EXPECT_THAT(*disk.twins("ONE"), ElementsAre());
+  EXPECT_THAT(*disk.twins(R"(ONE\NONE)"), ElementsAre());
+  EXPECT_THAT(*disk.twins(R"(NONE\NONE)"), ElementsAre());
 }
 
 TEST_F(FolderTest, SeesWhatOthersDoAfterANameWasMissed) {

@@ -246,6 +246,39 @@ TEST_F(Serve, ServesAHundredWorkstationsAtOnce) {
   }
 }
 
+TEST_F(Serve, LogsWhichOfTheHostsNamesForOneDosNameItServes) {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  const server::Server logging({.directory = folder / "logging",
+                                .listen = "127.0.0.1:0",
+                                .log = [&](const std::string& line) {
+                                  const std::scoped_lock lock(mutex);
+                                  lines.push_back(line);
+                                }});
+  const fs::path files = fs::canonical(folder / "logging/FILESERV");
+  write_file(files / "APP.PKG", "upper");
+  write_file(files / "app.pkg", "lower");
+  write_file(files / "Bin/JOB.BAT", "");
+  write_file(files / "BIN/JOB.BAT", "");
+  write_file(files / "ONE.PKG", "");
+  const Client ws(logging.address(), "WS01");
+  const std::string opened = ws.open("Y:app.pkg", 0x40);
+  EXPECT_EQ(opened.substr(62, 4), dword(5));
+  EXPECT_EQ(status(ws.open(R"(Y:\BIN\JOB.BAT)", 0x40)), 0);
+  EXPECT_EQ(status(ws.open("Y:ONE.PKG", 0x40)), 0);
+  EXPECT_EQ(status(ws.open("Y:NEW.PKG", 0x42, 0x10)), 0);
+
+  const std::scoped_lock lock(mutex);
+  EXPECT_THAT(lines,
+              testing::ElementsAre(
+                  "SERVER1 is listening on " + logging.address(), "WS01 called",
+                  "WS01 attached REQREPLY as Z:", "WS01 attached FILESERV as Y:",
+                  "WS01 was served " + (files / "APP.PKG").string() +
+                      " for Y:app.pkg, a name that also stands for " + (files / "app.pkg").string(),
+                  "WS01 was served " + (files / "BIN").string() + R"( for Y:\BIN\JOB.BAT, )" +
+                      "a name that also stands for " + (files / "Bin").string()));
+}
+
 TEST_F(Serve, TheCommandTellsWhatItDoesAndStopsOnASignal) {
   const auto serve = [&](const std::string& address, const fs::path& directory) {
     return Words{built("skvr-server"), "serve", directory,     "--name", "server1",
@@ -294,6 +327,16 @@ TEST_F(Serve, TheCommandRefusesWhatItCannotServe) {
     EXPECT_THAT(finished.output, testing::HasSubstr(complaint));
   }
   EXPECT_FALSE(fs::exists(folder / "a"));
+
+  // A folder of the server's in another case would otherwise stand beside the one that it made.
+  fs::create_directories(folder / "b/reqreply");
+  const Finished twin = Command({built("skvr-server"), "serve", folder / "b", "--name", "SERVER1",
+                                 "--listen", "127.0.0.1:0"})
+                            .wait();
+  EXPECT_EQ(twin, 2);
+  EXPECT_THAT(twin.output, testing::HasSubstr((folder / "b/reqreply").string() +
+                                              " stands where the server keeps REQREPLY"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "b"), fs::directory_iterator()), 1);
 }
 
 }  // namespace

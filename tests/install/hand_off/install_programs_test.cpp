@@ -78,7 +78,7 @@ TEST(InstallProgram, EachOutcomeIsAnsweredAndReported) {
       {runner_fails(8, 0, 209), "(8,0)", "209 253, alert 2104/0 APP1"},
       {runner_fails(8, 0, 257), "(8,0)",
        "257, alert 2104/0 APP1, record QXLCCCSP QXLCMEXE WORKDIR"},
-      {runner_fails(8, 10, 249), "(8,0)", "249, alert 2123/0 APP1", R"(C:\SETUP.EXE cannot)"},
+      {runner_fails(8, 10, 249), "(8,0)", "249, alert 2123/0 APP1", R"("C:\SETUP.EXE" cannot)"},
       {runner_fails(8, 28, 249), "(8,0)", "249 248, alert 2104/0 APP1"},
       {runner_fails(8, 24, 260), "(8,0)", "260, alert 2123/0 APP1"},
       {runner_fails(20, 0, 261), "(20,0)",
@@ -95,6 +95,21 @@ TEST(InstallProgram, EachOutcomeIsAnsweredAndReported) {
     EXPECT_EQ(agent.reported(), c.reported);
     EXPECT_THAT(agent.read(agent.kMessageLog), HasSubstr(c.logged));
     EXPECT_FALSE(agent.exists(agent.kRecordFile));
+  }
+}
+
+TEST(InstallProgram, ARefusedNameIsShownAlsoWhenItIsEmpty) {
+  for (const std::string name : {"", "   "}) {
+    SCOPED_TRACE('"' + name + '"');
+    HandingAgent agent;
+    // Packing refuses such a value, but not one that a reference brings.
+    agent.add_program({"PROGRAM=$(NAME)", "NAME=" + name});
+    ASSERT_EQ(agent.install(), "exit 1");
+    agent.runner_leaves(runner_fails(8, 10, 249));
+    EXPECT_EQ(agent.install(), "(8,0)");
+    EXPECT_EQ(agent.reported(), "249, alert 2123/0 APP1");
+    EXPECT_THAT(agent.read(agent.kMessageLog),
+                HasSubstr(R"(The install program "" cannot be run.)"));
   }
 }
 
