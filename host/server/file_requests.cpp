@@ -26,7 +26,7 @@ Error Conversation::open(const wire::FileRequest& request) {
   auto file = place.folder->open(place.path, u8(request.mode), low(request.action),
                                  request.attributes & machine::attribute::kAnyFile);
   if (!file) return file.error() == Error::file_not_found ? Error::open_failed : file.error();
-  const folder::Status status = file->status();
+  const folder::Status status = file->opened();
   reply<wire::OpenReply>() = {.handle = files_->add(place.drive, place.folder, std::move(*file)),
                               .date = status.time.date,
                               .time = status.time.time,
@@ -107,7 +107,7 @@ Error Conversation::write(const wire::Transfer& request, machine::ConstBytes dat
   if (!count) return count.error();
   reply<wire::Transfer>() = {.count = u16(*count),
                              .position = u32(request.position + *count),
-                             .size = file->status().size};
+                             .size = file->size()};
   return Error::none;
 }
 
@@ -116,7 +116,7 @@ Error Conversation::seek(const wire::FileRequest& request) {
   if (!file) return Error::invalid_handle;
   if (request.origin != wire::FileRequest::kFromEnd) return Error::invalid_function;
   // As under DOS, a position before the start wraps round.
-  reply<wire::SeekReply>().position = file->status().size + u32(i32{request.offset});
+  reply<wire::SeekReply>().position = file->size() + u32(i32{request.offset});
   return Error::none;
 }
 
