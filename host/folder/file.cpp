@@ -83,8 +83,6 @@ Error File::set_time(machine::FileTime time) {
   return error;
 }
 
-Error File::set_attributes(u8 attributes) { return keep_attributes(attributes, status().attributes); }
-
 Error File::keep_attributes(u8 attributes, u8 present) {
   attributes &= machine::attribute::kAnyFile;
   if (attributes == present) return Error::none;

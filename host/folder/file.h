@@ -28,9 +28,9 @@ class File {
   enum class Outcome : u8 { opened = 1, created = 2, replaced = 3 };
 
   Outcome outcome() const { return outcome_; }
-  // As it was once opened, made or replaced.
+  // As it was when it had just been opened, made or replaced.
   const Status& opened() const { return opened_; }
-  // As it is now, whoever has changed it.
+  // As it is now, whoever has changed it; the size alone costs less.
   Status status() const;
   u32 size() const;
 
@@ -43,7 +43,6 @@ class File {
   Error resize(u32 size);
   // The time holds through later writes. Any open mode will do.
   Error set_time(machine::FileTime time);
-  Error set_attributes(u8 attributes);
 
  private:
   friend class Folder;

@@ -105,9 +105,8 @@ Error Conversation::write(const wire::Transfer& request, machine::ConstBytes dat
   if (!file) return Error::invalid_handle;
   const auto count = file->write(request.position, data);
   if (!count) return count.error();
-  reply<wire::Transfer>() = {.count = u16(*count),
-                             .position = u32(request.position + *count),
-                             .size = file->size()};
+  reply<wire::Transfer>() = {
+      .count = u16(*count), .position = u32(request.position + *count), .size = file->size()};
   return Error::none;
 }
 

@@ -145,7 +145,8 @@ TEST_F(FolderTest, AnOpenFileTellsWhatItWasThenAndHowLongItIsNow) {
   EXPECT_EQ(read->opened().size, 4U);
 
   const Result<File> made = create(disk, "NEW", kHidden);
-  if (getxattr((host / "NEW").c_str(), "user.DOSATTRIB", nullptr, 0) < 0) GTEST_SKIP() << "no xattrs";
+  if (getxattr((host / "NEW").c_str(), "user.DOSATTRIB", nullptr, 0) < 0)
+    GTEST_SKIP() << "no xattrs";
   EXPECT_EQ(made->opened().attributes, kHidden | kArchive);
   EXPECT_EQ(disk.open("NEW", kReadWrite)->opened().attributes, kHidden | kArchive);
 }
