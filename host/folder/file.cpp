@@ -30,6 +30,15 @@ Status File::status() const {
   return status_of(descriptor_.get(), host);
 }
 
+u32 File::size() const { return u32(std::min(length_of(descriptor_), kLargestFile)); }
+
+Error File::take_status() {
+  struct stat host {};
+  if (fstat(descriptor_.get(), &host) != 0) return host_error();
+  opened_ = status_of(descriptor_.get(), host);
+  return Error::none;
+}
+
 Result<std::size_t> File::read(u32 position, machine::Bytes buffer) {
   if (!claim_->reads) return Error::access_denied;
   const ssize_t count = pread(descriptor_.get(), buffer.data(), buffer.size(), position);
@@ -74,9 +83,9 @@ Error File::set_time(machine::FileTime time) {
   return error;
 }
 
-Error File::set_attributes(u8 attributes) {
+Error File::keep_attributes(u8 attributes, u8 present) {
   attributes &= machine::attribute::kAnyFile;
-  if (attributes == status().attributes) return Error::none;
+  if (attributes == present) return Error::none;
   const Error error = store_attributes(descriptor_.get(), attributes);
   if (!failed(error)) attributes_ = attributes;
   return error;
@@ -84,7 +93,8 @@ Error File::set_attributes(u8 attributes) {
 
 Error File::note_change() {
   if (!(attributes_ & kArchive)) {
-    if (const Error error = set_attributes(status().attributes | kArchive); failed(error)) {
+    const u8 present = status().attributes;
+    if (const Error error = keep_attributes(present | kArchive, present); failed(error)) {
       return error;
     }
   }

@@ -28,8 +28,11 @@ class File {
   enum class Outcome : u8 { opened = 1, created = 2, replaced = 3 };
 
   Outcome outcome() const { return outcome_; }
-  // As it is now, whoever has changed it.
+  // As it was when it had just been opened, made or replaced.
+  const Status& opened() const { return opened_; }
+  // As it is now, whoever has changed it; the size alone costs less.
   Status status() const;
+  u32 size() const;
 
   // Both answer the number of bytes moved, and error 5 when the open mode forbids the access. A
   // read is short at the end of the file, a write when the disk is full. An empty write does
@@ -40,17 +43,21 @@ class File {
   Error resize(u32 size);
   // The time holds through later writes. Any open mode will do.
   Error set_time(machine::FileTime time);
-  Error set_attributes(u8 attributes);
 
  private:
   friend class Folder;
   File() = default;
+  // Takes the status of what the descriptor has just opened.
+  Error take_status();
+  // Stores the attributes unless they are those that it has.
+  Error keep_attributes(u8 attributes, u8 present);
   Error note_change();
 
   Descriptor descriptor_;
   std::shared_ptr<const Claim> claim_;
   Quota* quota_ = nullptr;
   Outcome outcome_ = Outcome::opened;
+  Status opened_;
   u8 attributes_ = 0;
   std::optional<machine::FileTime> time_;
 };

@@ -108,8 +108,9 @@ Result<File> Folder::open_existing(const Place& place, u8 mode, bool replace, u8
   File file;
   file.descriptor_ = open_at(place, needed.writes ? O_RDWR : O_RDONLY);
   if (!file.descriptor_) return host_error();
+  if (const Error error = file.take_status(); failed(error)) return error;
   if (needed.writes) {
-    file.attributes_ = status_of(file.descriptor_.get(), *place.entry).attributes;
+    file.attributes_ = file.opened_.attributes;
     if (file.attributes_ & kReadOnly) return Error::access_denied;
   }
   if (!state_->claims.admit(inode_of(*place.entry), needed)) return Error::sharing_violation;
@@ -120,8 +121,12 @@ Result<File> Folder::open_existing(const Place& place, u8 mode, bool replace, u8
   if (attributes & (kDirectory | kVolumeLabel)) return Error::access_denied;
   if (ftruncate(file.descriptor_.get(), 0) != 0) return host_error(Error::write_fault);
   if (state_->quota) state_->quota->give_back(place.entry->st_size);
-  if (const Error error = file.set_attributes(attributes | kArchive); failed(error)) return error;
+  if (const Error error = file.keep_attributes(attributes | kArchive, file.attributes_);
+      failed(error)) {
+    return error;
+  }
   file.outcome_ = File::Outcome::replaced;
+  if (const Error error = file.take_status(); failed(error)) return error;
   return file;
 }
 
@@ -139,9 +144,12 @@ Result<File> Folder::create(const Place& place, u8 mode, u8 attributes) {
   file.claim_ = state_->claims.hold(inode_of(host), *Claim::of_mode(mode));
   file.quota_ = state_->quota.get();
   file.outcome_ = File::Outcome::created;
+  file.opened_ = status_of(file.descriptor_.get(), host);
   file.attributes_ = kArchive;
   if (attributes & ~kArchive) {
-    if (const Error error = file.set_attributes(attributes | kArchive); failed(error)) return error;
+    const Error error = file.keep_attributes(attributes | kArchive, file.opened_.attributes);
+    if (failed(error)) return error;
+    if (const Error again = file.take_status(); failed(again)) return again;
   }
   return file;
 }

@@ -27,7 +27,7 @@ Error Conversation::open(const wire::FileRequest& request) {
                                  request.attributes & machine::attribute::kAnyFile);
   if (!file) return file.error() == Error::file_not_found ? Error::open_failed : file.error();
   if (file->outcome() != folder::File::Outcome::created) note_twins(place, request.path.view());
-  const folder::Status status = file->status();
+  const folder::Status status = file->opened();
   reply<wire::OpenReply>() = {.handle = files_->add(place.drive, place.folder, std::move(*file)),
                               .date = status.time.date,
                               .time = status.time.time,
@@ -121,9 +121,8 @@ Error Conversation::write(const wire::Transfer& request, machine::ConstBytes dat
   if (!file) return Error::invalid_handle;
   const auto count = file->write(request.position, data);
   if (!count) return count.error();
-  reply<wire::Transfer>() = {.count = u16(*count),
-                             .position = u32(request.position + *count),
-                             .size = file->status().size};
+  reply<wire::Transfer>() = {
+      .count = u16(*count), .position = u32(request.position + *count), .size = file->size()};
   return Error::none;
 }
 
@@ -132,7 +131,7 @@ Error Conversation::seek(const wire::FileRequest& request) {
   if (!file) return Error::invalid_handle;
   if (request.origin != wire::FileRequest::kFromEnd) return Error::invalid_function;
   // As under DOS, a position before the start wraps round.
-  reply<wire::SeekReply>().position = file->status().size + u32(i32{request.offset});
+  reply<wire::SeekReply>().position = file->size() + u32(i32{request.offset});
   return Error::none;
 }
 

@@ -45,7 +45,7 @@ class LocalFile : public Stream {
   }
 
   Error seek_from_end(i32 distance) override {
-    entry().size = file_.status().size;
+    entry().size = file_.size();
     entry().position = entry().size + u32(distance);
     return Error::none;
   }
@@ -105,7 +105,7 @@ Result<std::unique_ptr<Stream>> LocalDrive::open(const Path& path, OpenRequest& 
   if (!file) return file.error();
   request.outcome = file->outcome();
 
-  const folder::Status status = file->status();
+  const folder::Status& status = file->opened();
   entry.attributes = status.attributes;
   entry.device_info = u16(drive_ | OpenFile::kNotWritten);
   entry.time = status.time.time;

@@ -174,6 +174,27 @@ TEST_F(FolderTest, KeepsAttributesAsTextAndProtectsReadOnlyFiles) {
   EXPECT_THAT(found(disk, "*", kHidden | kSystem), ElementsAre("A"));
 }
 
+TEST_F(FolderTest, AnOpenFileTellsWhatItWasThenAndHowLongItIsNow) {
+  write_file(host / "OLD", "text");
+  const Result<File> read = disk.open("OLD", kRead);
+  EXPECT_EQ(read->opened().size, 4U);
+  EXPECT_EQ(read->opened().attributes, kArchive);
+  EXPECT_EQ(read->opened().time, disk.status("OLD")->time);
+
+  Result<File> replaced = create(disk, "OLD");
+  EXPECT_EQ(replaced->opened().size, 0U);
+  ASSERT_EQ(*replaced->write(0, as_bytes("longer")), 6U);
+  EXPECT_EQ(replaced->size(), 6U);
+  EXPECT_EQ(read->size(), 6U);
+  EXPECT_EQ(read->opened().size, 4U);
+
+  const Result<File> made = create(disk, "NEW", kHidden);
+  if (getxattr((host / "NEW").c_str(), "user.DOSATTRIB", nullptr, 0) < 0)
+    GTEST_SKIP() << "no xattrs";
+  EXPECT_EQ(made->opened().attributes, kHidden | kArchive);
+  EXPECT_EQ(disk.open("NEW", kReadWrite)->opened().attributes, kHidden | kArchive);
+}
+
 TEST_F(FolderTest, ATimeHoldsThroughLaterWrites) {
   constexpr machine::FileTime kTime{0x1CCF, 0xBF7D};  // 15 June 1994, 23:59:58
   Result<File> file = create(disk, "A");
