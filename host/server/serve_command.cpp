@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 
@@ -28,16 +29,32 @@ void print_line(const std::string& line) {
   std::cout << time << ' ' << line << '\n' << std::flush;
 }
 
+// Every signal that would end the process, and that comes from outside it rather than from a fault
+// of its own: a closed terminal's SIGHUP as much as SIGTERM.
+sigset_t stopping_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                           SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT}) {
+    sigaddset(&signals, number);
+  }
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) sigaddset(&signals, number);
+  return signals;
+}
+
+// Such as SIGHUP; a real-time signal has no name of its own.
+std::string signal_name(int number) {
+  const char* name = sigabbrev_np(number);
+  return name != nullptr ? "SIG" + std::string(name) : "signal " + std::to_string(number);
+}
+
 void serve(Options options) {
   allow_many_descriptors();
   // Neither a reader of the log that has gone nor a file that is too large may end the server.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  // Blocked before any thread starts, these two reach nobody but the wait below.
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGINT);
-  sigaddset(&stop, SIGTERM);
+  // Blocked before any thread starts, these reach nobody but the wait below.
+  const sigset_t stop = stopping_signals();
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   options.log = print_line;
@@ -46,7 +63,7 @@ void serve(Options options) {
   int received = 0;
   sigwait(&stop, &received);
   server.reset();
-  print_line(name + " has stopped, on " + (received == SIGINT ? "SIGINT" : "SIGTERM"));
+  print_line(name + " has stopped, on " + signal_name(received));
 }
 
 }  // namespace

@@ -278,6 +278,21 @@ TEST_F(Serve, TheCommandTellsWhatItDoesAndStopsOnASignal) {
             "SERVER1 has stopped, on SIGTERM\n");
 }
 
+TEST_F(Serve, TheCommandLogsItsStopOnEverySignalThatEndsIt) {
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGRTMIN + 2}) {
+    Command command({built("skvr-server"), "serve", folder / "new", "--name", "SERVER1",
+                     "--listen", "127.0.0.1:0"});
+    command.read_line();
+    command.signal(signal);
+    const Finished finished = command.wait();
+    EXPECT_EQ(finished, 0) << signal;
+    const std::string name = sigabbrev_np(signal) ? "SIG" + std::string(sigabbrev_np(signal))
+                                                  : "signal " + std::to_string(signal);
+    EXPECT_THAT(without_times(finished.output).value_or(finished.output),
+                testing::EndsWith("SERVER1 has stopped, on " + name + "\n"));
+  }
+}
+
 TEST_F(Serve, TheCommandRefusesWhatItCannotServe) {
   // clang-format off
   const std::pair<Words, std::string> cases[] = {
