@@ -71,7 +71,8 @@ void serve(Options options) {
 void add_serve_command(CLI::App& app) {
   const auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand("serve", "Serve workstations until interrupted");
-  command->add_option("DIR", options->directory, "The server's folder; made when missing")
+  command
+      ->add_option("DIR", options->directory, "The server's folder, of its own; made when missing")
       ->required();
   command->add_option("--name", options->name, "The name that workstations call")->required();
   command
