@@ -128,6 +128,9 @@ TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
       {"execute", {"A B.PKG"},                              "has a blank"},
       {"execute", {"BIN/JOB.BAT", std::string(100, 'x')},   "exceed 108"},
       {"restart", {"--name", "TWO..DOTS"},                  "no request name"},
+      {"restart", {"--name", "\xC3\x89" "DITEUR"},          "signs of ASCII alone"},
+      {"install", {"APP.PKG", R"(C:\APP)", "--name", "APP.\xE9"}, "signs of ASCII alone"},
+      {"execute", {"BIN/JOB.BAT", "--name", "JOB\x1B[2J"},   "signs of ASCII alone"},
   };
   // clang-format on
   const test::Tree before = test::snapshot(site.requests());

@@ -149,8 +149,17 @@ class Commands {
   }
 
   void add_name(CLI::App& command) {
-    command.add_option("--name", given_->name,
-                       "What the logs call the request, such as EDITOR.2.0");
+    // A workstation would show other bytes as other characters, or obey them as controls.
+    const CLI::Validator printable(
+        [](const std::string& name) -> std::string {
+          const bool plain = std::ranges::all_of(name, [](u8 c) { return c > ' ' && c < 0x7F; });
+          return plain ? "" : "use letters, digits and signs of ASCII alone, such as EDITOR.2.0";
+        },
+        "");
+    command
+        .add_option("--name", given_->name,
+                    "What the logs call the request, in ASCII, such as EDITOR.2.0")
+        ->check(printable);
   }
 
   CLI::Option* add_space_check(CLI::App& command) {
