@@ -65,7 +65,8 @@ TEST_F(RequestCommands, WriteEachFieldWhereAnAgentReadsIt) {
       {kState,        from_hex("02 00")},
       {kEntry,        "IRU "},
       {kEntry + 454,  R"(\\SERVER\REQREPLY\CMF00001.BK1)"}});
-  expect_file(site.queue("execute", {"bin/job.bat", "one", "Two", "--batch"}), 7086 + 284, {
+  // Only the .BAT need be there.
+  expect_file(site.queue("execute", {"bin/job.exe", "one", "Two", "--batch"}), 7086 + 284, {
       {kKind + 2,     from_hex("01 00 00 00")},
       {kKind + 1027,  "one Two" + std::string(246, ' ')},
       {kState,        from_hex("02 00")},
@@ -91,7 +92,10 @@ TEST_F(RequestCommands, RequestsOfOneMomentDifferInTheirDosTimes) {
 TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
   const fs::path file_server = site.server_folder() / "FILESERV";
   fs::copy(file_server / "APP.PKG", file_server / "A B.PKG");
+  fs::copy(file_server / "APP.PKG", file_server / "A B.COM");
   fs::copy(file_server / "APP.PKG", file_server / "MYAPPLICATION.PKG");
+  for (const char* name : {"MOTD.TXT", "BIN/JOB.BA", "BIN/JOB", "BIN/JOB.X"})
+    test::write_file(file_server / name, "");
   const std::string restart = site.queue("restart");
   const std::string plain = site.queue("install", {"APP.PKG", R"(C:\APP)"});
   const std::string final = site.queue("install", {"APP.PKG", R"(C:\APP)", "--backup", "none"});
@@ -125,7 +129,12 @@ TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
       {"remove",  {restart},                                "no install request"},
       {"remove",  {final},                                  "keeps no backup"},
       {"remove",  {empty},                                  "each of its changes is unselected"},
-      {"execute", {"A B.PKG"},                              "has a blank"},
+      {"execute", {"A B.COM"},                              "has a blank"},
+      {"execute", {"MOTD.TXT"},                             "name a .COM, .EXE or .BAT"},
+      {"execute", {"BIN/JOB.BA"},                           "name a .COM, .EXE or .BAT"},
+      {"execute", {"BIN/JOB", "--batch"},                   "three letters"},
+      {"execute", {"BIN/JOB.X", "--batch"},                 "three letters"},
+      {"execute", {"MOTD.TXT", "--batch"},                  "'MOTD.BAT' is not in"},
       {"execute", {"BIN/JOB.BAT", std::string(100, 'x')},   "exceed 108"},
       {"restart", {"--name", "TWO..DOTS"},                  "no request name"},
       {"restart", {"--name", "\xC3\x89" "DITEUR"},          "signs of ASCII alone"},

@@ -94,15 +94,19 @@ class Commands {
             ->allow_extra_args(false),
         command.add_option("--trial", given_->install.trial_directory,
                            "Unpack into this DOS directory, to be promoted or removed later")};
-    auto* promote =
-        command.add_option("--promote", given_->request, "Move this trial install into its target");
+    auto* promote = command
+                        .add_option("--promote", given_->request,
+                                    "Move the trial install of this request, such as CMF00003 or "
+                                    "3, into its target")
+                        ->type_name("REQUEST");
     for (CLI::Option* option : shaping) promote->excludes(option);
   }
 
   void add_remove() {
     CLI::App& command =
         add_writer("remove", "Ask for an install to be undone from its backup", remove);
-    command.add_option("REQUEST", given_->request, "The install, such as CMF00001")->required();
+    command.add_option("REQUEST", given_->request, "The install, such as CMF00001 or 1")
+        ->required();
     add_space_check(command);
   }
 
@@ -113,7 +117,8 @@ class Commands {
     command.add_option("ARGUMENTS", given_->execute.arguments,
                        "Its command tail; put -- before one that begins with a dash");
     add_name(command);
-    command.add_flag("--batch", given_->execute.batch_file, "Run the .BAT of that name instead");
+    command.add_flag("--batch", given_->execute.batch_file,
+                     "Run the .BAT of that name instead, which alone need be there");
   }
 
   void add_restart() {
