@@ -6,6 +6,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "command_line.h"
 #include "server/commands.h"
 #include "server/server.h"
 
@@ -81,9 +82,13 @@ void add_serve_command(CLI::App& app) {
                    "reach the address can change the server's files")
       ->capture_default_str();
   command
-      ->add_option("--disk-size", options->disk_size,
-                   "Let each resource hold at most this many bytes, such as 64KB")
-      ->transform(CLI::AsSizeValue(false))
+      ->add_option(
+          "--disk-size", options->disk_size,
+          "Let each resource hold at most this many bytes, such as 64KB; K, M and G are of 1024")
+      ->transform(host::number_option(
+          host::byte_count,
+          "is no size: give a whole number of bytes, perhaps with a unit, such as "
+          "64KB"))
       ->check(CLI::Validator(
           [](const std::string& bytes) -> std::string {
             return std::strtoull(bytes.c_str(), nullptr, 10) == 0
@@ -94,7 +99,7 @@ void add_serve_command(CLI::App& app) {
   command
       ->add_option("--country", options->country,
                    "The workstations' country code, for double-byte file names")
-      ->check(country_code())
+      ->transform(country_code())
       ->capture_default_str();
   command->callback([options] { serve(*options); });
 }

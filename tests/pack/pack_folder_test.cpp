@@ -84,6 +84,7 @@ TEST_F(PackFolder, NamesWhatDosCannotHoldAndLeavesTheFileAlone) {
   expect_refusal("KEY=A.B", {"--set", "KEY=A.B"});
   expect_refusal("255", {"--set", "A.B=" + std::string(256, 'x')});
   expect_refusal("no tables for country 999", {"--country", "999"});
+  expect_refusal("no tables for country  81", {"--country", " 81"});
   for (const char* name : {"MYAPPLICATION.PKG", "NEW/A B.PKG", "NEW/CON.PKG"}) {
     expect_refusal(std::string("cannot pack into ") + (out / name).string(), {}, out / name);
   }

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "command_line.h"
 #include "server/requests/compose.h"
 #include "server/requests/status.h"
 
@@ -91,6 +92,7 @@ class Commands {
         add_space_check(command),
         command
             .add_option("--unselected", given_->unselected, "List change N, but do not install it")
+            ->transform(host::number_option(control::kMaxEntries))
             ->allow_extra_args(false),
         command.add_option("--trial", given_->install.trial_directory,
                            "Unpack into this DOS directory, to be promoted or removed later")};

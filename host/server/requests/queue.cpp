@@ -11,6 +11,7 @@
 
 #include "folder/descriptor.h"
 #include "folder/names.h"
+#include "numbers.h"
 #include "pc/machine_ini.h"
 #include "redirector/names.h"
 
@@ -158,8 +159,8 @@ std::vector<QueuedRequest> Queue::list() const {
 }
 
 QueuedRequest Queue::find(const std::string& id) const {
-  const bool bare = id.size() <= kIdDigits && id.find_first_not_of("0123456789") == id.npos;
-  const std::string wanted = bare ? id_of(std::atol(id.c_str())) : upper(id);
+  const std::optional<u64> number = host::whole_number(id, kLastNumber);
+  const std::string wanted = number ? id_of(long(*number)) : upper(id);
   for (QueuedRequest& request : list()) {
     if (request.id == wanted) return std::move(request);
   }

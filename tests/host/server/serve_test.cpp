@@ -252,7 +252,10 @@ TEST_F(Serve, TheCommandTellsWhatItDoesAndStopsOnASignal) {
                  "--listen",           address, "--disk-size", "4"};
   };
   EXPECT_EQ(Command(serve(server.address(), folder / "new")).wait(), 2);
-  EXPECT_EQ(Command(serve("127.0.0.1:99999", folder / "new")).wait(), 2);
+  for (const char* address : {"127.0.0.1:99999", "127.0.0.1:+0", "127.0.0.1: 0", "127.0.0.010:0",
+                              "127.0.0.1 x:0", "0x7f.0.0.1:0", "127.1:0", "127.0.0.256:0"}) {
+    EXPECT_EQ(Command(serve(address, folder / "new")).wait(), 2) << address;
+  }
   EXPECT_FALSE(fs::exists(folder / "new"));
 
   Command command(serve("127.0.0.1:0", folder / "new"));
@@ -301,7 +304,7 @@ TEST_F(Serve, TheCommandRefusesWhatItCannotServe) {
   const std::string inside = " lies inside the server's folder ";
   const std::string in_workstation = " lies inside the workstation's folder ";
   // clang-format off
-  const std::pair<Words, std::string> cases[] = {
+  std::vector<std::pair<Words, std::string>> cases = {
       {{""},                         "DIR is empty"},
       {{folder / "a", "--country", "999"}, "no tables for country 999"},
       {{folder / "a", "--disk-size", "0KB"}, "a disk of no bytes holds nothing"},
@@ -313,6 +316,12 @@ TEST_F(Serve, TheCommandRefusesWhatItCannotServe) {
       {{folder / "ws"},              "is a workstation's folder"},
       {{folder / "ws/C"},            in_workstation + (folder / "ws").string()},
   };
+  for (const std::string size : {"-5", "+5", " 64KB", "64 KB", "64KBX", "0x40", "16EB",
+                                 "18446744073709551616"}) {
+    cases.push_back({{folder / "a", "--disk-size", size}, "'" + size + "' is no size"});
+  }
+  for (const std::string country : {" 1", "+1", "65537"})
+    cases.push_back({{folder / "a", "--country", country}, "no tables for country " + country});
   // clang-format on
   for (const auto& [words, complaint] : cases) {
     Words command{built("skvr-server"), "serve", "--name", "SERVER1", "--listen", "127.0.0.1:0"};
