@@ -5,11 +5,24 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using namespace std::string_literals;
 using test::from_hex;
 using test::Words;
 using testing::HasSubstr;
 namespace fs = std::filesystem;
+
+// A record of a log, of another time than now, as a country with a clock of 24 hours writes it.
+std::string record_at(std::chrono::system_clock::duration from_now) {
+  const std::time_t time =
+      std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + from_now);
+  std::tm local{};
+  char line[64] = "";
+  std::strftime(line, sizeof line, "** Skelvorantis logged at %H:%M:%S %d.%m.%Y **\r\n",
+                localtime_r(&time, &local));
+  return line + "QXL0211: An unexpected error stopped the work.\r\n\r"s + std::string(79, '\xCD') +
+         "\r\n";
+}
 
 // Offsets in the file, and the bytes that stand there.
 using Pieces = std::map<std::size_t, std::string>;
@@ -287,17 +300,23 @@ WS01     CMF00004  failed   install FOUR
                             a step failed severely: see its LOG/ERROR.DAT
 )");
 
+  // A failure of a later request has written ERROR.DAT anew.
   fs::remove(site.requests() / (severe + ".BK1"));
-  fs::remove(site.requests() / "LOG/ERROR.DAT");
+  test::write_file(site.requests() / "LOG/ERROR.DAT", record_at(1h));
   EXPECT_EQ(site.ask("status").output,
             refused + R"(                            not rolled back; the backup is gone
                             a step failed severely: see its LOG/MESSAGE.DAT
 )");
   EXPECT_THAT(site.ask("remove", {severe}).output,
               HasSubstr("the backup CMF00004.BK1 of CMF00004 is missing or damaged"));
+
+  // The server's disk was full, so that its logs hold only what came before and after.
+  const std::string none = R"(a step failed severely: the server holds no record of it: see the )"
+                           R"(workstation's own, C:\SKVR\MESSAGE.DAT)";
+  test::write_file(site.requests() / "LOG/MESSAGE.DAT", record_at(-1h));
+  EXPECT_THAT(site.ask("status").output, HasSubstr(none));
   fs::remove_all(site.requests() / "LOG");
-  EXPECT_THAT(site.ask("status").output,
-              HasSubstr("a step failed severely: the server holds no log of it"));
+  EXPECT_THAT(site.ask("status").output, HasSubstr(none));
 }
 
 }  // namespace

@@ -149,7 +149,10 @@ std::vector<QueuedRequest> Queue::list() const {
   for (const auto& [extension, stage] : kStages) {
     for (const auto& [name, path] : files) {
       const std::string id = name.substr(0, name.find('.'));
-      if (name.ends_with(extension)) by_id[id] = {id, stage, Request::parse(read_file(path))};
+      if (!name.ends_with(extension)) continue;
+      std::error_code gone_meanwhile;
+      by_id[id] = {id, stage, Request::parse(read_file(path)),
+                   fs::last_write_time(path, gone_meanwhile)};
     }
   }
   std::vector<QueuedRequest> requests;

@@ -37,6 +37,7 @@ struct QueuedRequest {
   std::string id;  // such as CMF00001
   Stage stage;
   std::optional<Request> request;
+  std::filesystem::file_time_type written{};  // of the file that gives the stage
 };
 
 class Queue {
