@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <ranges>
 #include <stdexcept>
 #include <system_error>
 
@@ -36,10 +35,12 @@ std::optional<HostAndPort> parts_of(std::string_view address) {
   if (!port) return std::nullopt;
   if (std::isdigit(static_cast<unsigned char>(host.front()))) {
     int numbers = 0;
-    for (const auto part : std::views::split(host, '.')) {
-      const std::string_view digits(part.begin(), part.end());
+    for (std::size_t start = 0; start <= host.size(); ++numbers) {
+      const std::size_t end = std::min(host.find('.', start), host.size());
+      const std::string_view digits = std::string_view(host).substr(start, end - start);
       const bool octal = digits.size() > 1 && digits.front() == '0';
-      if (octal || !host::whole_number(digits, UINT8_MAX) || ++numbers > 4) return std::nullopt;
+      if (octal || !host::whole_number(digits, UINT8_MAX)) return std::nullopt;
+      start = end + 1;
     }
     if (numbers != 4) return std::nullopt;
   }
