@@ -239,7 +239,8 @@ std::string program_to_run(const ExecuteOrder& order) {
     const bool lower = std::islower(u8(program.back()));
     program.replace(program.size() - kExtension, kExtension, lower ? "bat" : "BAT");
   }
-  const std::string extension = has_extension ? upper(program.substr(program.size() - 3)) : "";
+  const std::string extension =
+      has_extension ? upper(program.substr(program.size() - kExtension)) : "";
   require(extension == "COM" || extension == "EXE" || extension == "BAT",
           "'" + program + "' is no program that a workstation runs: name a .COM, .EXE or .BAT");
   return program;
