@@ -5,11 +5,37 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
+
+#include "numbers.h"
 
 namespace host {
 
 constexpr int kBadUsage = 2;
+
+// A transform for an option that `read` reads as a number. What it refuses is answered with
+// `complaint`; what it takes goes on to CLI11 in plain decimal, for CLI11 itself would take a sign
+// or a blank, and read the digits after a 0 as octal.
+inline CLI::Validator number_option(
+    const std::function<std::optional<std::uint64_t>(std::string_view)>& read,
+    const std::string& complaint) {
+  return CLI::Validator(
+      [read, complaint](std::string& given) -> std::string {
+        const std::optional<std::uint64_t> value = read(given);
+        if (!value) return "'" + given + "' " + complaint;
+        given = std::to_string(*value);
+        return {};
+      },
+      "");
+}
+
+// The same for a whole number up to `most`.
+inline CLI::Validator number_option(std::uint64_t most = UINT64_MAX) {
+  return number_option(
+      [most](std::string_view text) { return whole_number(text, most); },
+      "is no number up to " + std::to_string(most) + ": give decimal digits alone");
+}
 
 // Runs the callback of the one subcommand that is named. Answers 0, or kBadUsage when there is none
 // or it throws.

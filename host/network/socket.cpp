@@ -6,26 +6,55 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
+
+#include "numbers.h"
 
 namespace network {
 namespace {
 
 using Resolved = std::unique_ptr<addrinfo, decltype(&freeaddrinfo)>;
 
+struct HostAndPort {
+  std::string host;
+  std::string port;
+};
+
+// The address, its port in plain decimal; none when a number in it is no strict one. The resolver
+// would read an IPv4 address's numbers as octal after a 0, so none of them may begin with one, and
+// it would take a blank and whatever follows it.
+std::optional<HostAndPort> parts_of(std::string_view address) {
+  const std::size_t colon = address.rfind(':');
+  if (colon == 0 || colon == address.npos) return std::nullopt;
+  const std::string host(address.substr(0, colon));
+  const auto port = host::whole_number(address.substr(colon + 1), UINT16_MAX);
+  if (!port) return std::nullopt;
+  if (std::isdigit(static_cast<unsigned char>(host.front()))) {
+    int numbers = 0;
+    for (std::size_t start = 0; start <= host.size(); ++numbers) {
+      const std::size_t end = std::min(host.find('.', start), host.size());
+      const std::string_view digits = std::string_view(host).substr(start, end - start);
+      const bool octal = digits.size() > 1 && digits.front() == '0';
+      if (octal || !host::whole_number(digits, UINT8_MAX)) return std::nullopt;
+      start = end + 1;
+    }
+    if (numbers != 4) return std::nullopt;
+  }
+  return HostAndPort{host, std::to_string(*port)};
+}
+
 Resolved resolve(std::string_view address) {
   addrinfo* found = nullptr;
-  if (is_address(address)) {
-    const std::size_t colon = address.rfind(':');
-    const std::string host(address.substr(0, colon));
-    const std::string port(address.substr(colon + 1));
+  if (const std::optional<HostAndPort> parts = parts_of(address)) {
     const addrinfo wanted{
         .ai_flags = AI_NUMERICSERV, .ai_family = AF_INET, .ai_socktype = SOCK_STREAM};
-    if (getaddrinfo(host.c_str(), port.c_str(), &wanted, &found) != 0) found = nullptr;
+    if (getaddrinfo(parts->host.c_str(), parts->port.c_str(), &wanted, &found) != 0) {
+      found = nullptr;
+    }
   }
   return {found, freeaddrinfo};
 }
@@ -42,13 +71,7 @@ Socket new_socket() {
 
 }  // namespace
 
-bool is_address(std::string_view text) {
-  const std::size_t colon = text.rfind(':');
-  if (colon == 0 || colon == text.npos) return false;
-  std::uint16_t port = 0;
-  const auto [end, error] = std::from_chars(text.begin() + colon + 1, text.end(), port);
-  return error == std::errc{} && end == text.end();
-}
+bool is_address(std::string_view text) { return parts_of(text).has_value(); }
 
 Socket listen_at(std::string_view address) {
   const std::string failure = "cannot listen on " + std::string(address);

@@ -10,7 +10,8 @@ namespace network {
 
 using Socket = folder::Descriptor;
 
-// Whether the text has that form. The host is not looked up.
+// Whether the text has that form, with a port of decimal digits alone, and an IPv4 address, if it
+// is one, of four such numbers. The host is not looked up.
 bool is_address(std::string_view text);
 
 // Port 0 asks for a free one. Throws std::runtime_error, with a text for the user.

@@ -1,6 +1,7 @@
 // Checks of options that several subcommands share.
 #include <CLI/CLI.hpp>
 
+#include "numbers.h"
 #include "pc/config.h"
 #include "server/commands.h"
 
@@ -8,11 +9,15 @@ namespace server {
 
 CLI::Validator country_code() {
   return CLI::Validator(
-      [](const std::string& given) -> std::string {
+      [](std::string& given) -> std::string {
         const std::vector<u16> known = pc::known_countries();
-        if (std::ranges::count(known, std::atoi(given.c_str())) != 0) return {};
+        const auto number = host::whole_number(given, UINT16_MAX);
+        if (number && std::ranges::count(known, *number) != 0) {
+          given = std::to_string(*number);  // which CLI11 would read as octal after a 0
+          return {};
+        }
         std::string list;
-        for (const u16 number : known) list += (list.empty() ? "" : ", ") + std::to_string(number);
+        for (const u16 code : known) list += (list.empty() ? "" : ", ") + std::to_string(code);
         return "DOS here has no tables for country " + given + "; give one of " + list;
       },
       "COUNTRY");

@@ -2,9 +2,11 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 
+#include "command_line.h"
 #include "server/commands.h"
 #include "server/server.h"
 
@@ -28,16 +30,32 @@ void print_line(const std::string& line) {
   std::cout << time << ' ' << line << '\n' << std::flush;
 }
 
+// Every signal that would end the process, and that comes from outside it rather than from a fault
+// of its own: a closed terminal's SIGHUP as much as SIGTERM.
+sigset_t stopping_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                           SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT}) {
+    sigaddset(&signals, number);
+  }
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) sigaddset(&signals, number);
+  return signals;
+}
+
+// Such as SIGHUP; a real-time signal has no name of its own.
+std::string signal_name(int number) {
+  const char* name = sigabbrev_np(number);
+  return name != nullptr ? "SIG" + std::string(name) : "signal " + std::to_string(number);
+}
+
 void serve(Options options) {
   allow_many_descriptors();
   // Neither a reader of the log that has gone nor a file that is too large may end the server.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  // Blocked before any thread starts, these two reach nobody but the wait below.
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGINT);
-  sigaddset(&stop, SIGTERM);
+  // Blocked before any thread starts, these reach nobody but the wait below.
+  const sigset_t stop = stopping_signals();
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   options.log = print_line;
@@ -46,7 +64,7 @@ void serve(Options options) {
   int received = 0;
   sigwait(&stop, &received);
   server.reset();
-  print_line(name + " has stopped, on " + (received == SIGINT ? "SIGINT" : "SIGTERM"));
+  print_line(name + " has stopped, on " + signal_name(received));
 }
 
 }  // namespace
@@ -54,7 +72,8 @@ void serve(Options options) {
 void add_serve_command(CLI::App& app) {
   const auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand("serve", "Serve workstations until interrupted");
-  command->add_option("DIR", options->directory, "The server's folder; made when missing")
+  command
+      ->add_option("DIR", options->directory, "The server's folder, of its own; made when missing")
       ->required();
   command->add_option("--name", options->name, "The name that workstations call")->required();
   command
@@ -63,9 +82,13 @@ void add_serve_command(CLI::App& app) {
                    "reach the address can change the server's files")
       ->capture_default_str();
   command
-      ->add_option("--disk-size", options->disk_size,
-                   "Let each resource hold at most this many bytes, such as 64KB")
-      ->transform(CLI::AsSizeValue(false))
+      ->add_option(
+          "--disk-size", options->disk_size,
+          "Let each resource hold at most this many bytes, such as 64KB; K, M and G are of 1024")
+      ->transform(host::number_option(
+          host::byte_count,
+          "is no size: give a whole number of bytes, perhaps with a unit, such as "
+          "64KB"))
       ->check(CLI::Validator(
           [](const std::string& bytes) -> std::string {
             return std::strtoull(bytes.c_str(), nullptr, 10) == 0
@@ -76,7 +99,7 @@ void add_serve_command(CLI::App& app) {
   command
       ->add_option("--country", options->country,
                    "The workstations' country code, for double-byte file names")
-      ->check(country_code())
+      ->transform(country_code())
       ->capture_default_str();
   command->callback([options] { serve(*options); });
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "pc/machine_ini.h"
+#include "server/requests/queue.h"
 
 namespace server {
 namespace {
@@ -35,6 +36,19 @@ Options checked(Options options) {
   if (fs::exists(pc::machine_ini(options.directory))) {
     throw std::runtime_error(options.directory.string() +
                              " is a workstation's folder: give the server a folder of its own");
+  }
+  // The folders that it makes would pass for a workstation's or for a drive's there.
+  for (fs::path inner = fs::weakly_canonical(fs::absolute(options.directory));
+       inner.has_relative_path(); inner = inner.parent_path()) {
+    const fs::path above = inner.parent_path();
+    const char* whose = is_server_folder(above)              ? "server's"
+                        : fs::exists(pc::machine_ini(above)) ? "workstation's"
+                                                             : nullptr;
+    if (whose != nullptr) {
+      throw std::runtime_error(options.directory.string() + " lies inside the " + whose +
+                               " folder " + above.string() +
+                               ": give the server a folder of its own");
+    }
   }
   options.name = folder::Charset{}.upper(options.name);
   return options;

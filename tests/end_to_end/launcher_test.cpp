@@ -73,8 +73,10 @@ TEST(Init, NamesTheNextCommandSoThatItCanBePasted) {
 TEST(Init, RefusesWhatTheAgentCouldNotUse) {
   const test::TempFolder folder;
   const std::pair<std::string, std::string> cases[] = {
-      {"NINECHARS", "S=127.0.0.1:1"}, {"A B", "S=127.0.0.1:1"}, {"premium", "S=127.0.0.1:1"},
-      {"WS01", "=127.0.0.1:1"},       {"WS01", "S=host:port"},  {"WS01", "127.0.0.1:1"}};
+      {"NINECHARS", "S=127.0.0.1:1"}, {"A B", "S=127.0.0.1:1"},   {"premium", "S=127.0.0.1:1"},
+      {"WS01", "=127.0.0.1:1"},       {"WS01", "S=host:port"},    {"WS01", "127.0.0.1:1"},
+      {"WS01", "S=127.0.0.1:+1"},     {"WS01", "S=127.0.0.1:1 "}, {"WS01", "S=127.0.0.010:1"},
+      {"WS01", "S=127.0.0.1 x:1"},    {"WS01", "S=127.1:1"},      {"WS01", "S=127.0.0.1:65536"}};
   for (const auto& [name, server] : cases) {
     EXPECT_EQ(workstation({"init", folder.path(), "--name", name, "--server", server}), 2);
   }

@@ -197,12 +197,15 @@ TEST(ExecuteRequests, RunTheProgramAndKeepItsResult) {
       {{"--batch", "RECORD.EXE", "1", "2", "3"}, record_of("1 2", R"(C:\)"), "done", 0},
       {{"EXITWITH.COM", "3"}, "", "failed 2076/0", 3},
       {{"CRASH.COM"}, "", "failed 2076/0", 255},
-      {{"--batch", "EXITWITH.COM"}, "", "failed 2076/0", 2},
+      {{"--batch", "GONE.COM"}, "", "failed 2076/0", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(&c - cases);
     ProgramSite site;
+    // Here since the request was written.
+    site.offer("GONE.BAT", "");
     const std::string id = site.queue("execute", c.request);
+    fs::remove(site.server_folder() / "FILESERV/GONE.BAT");
     EXPECT_EQ(site.run(), kDone);
     EXPECT_EQ(site.recorded(), c.recorded);
     EXPECT_EQ(site.verdict(id), c.verdict);

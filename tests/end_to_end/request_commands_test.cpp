@@ -6,11 +6,24 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using namespace std::string_literals;
 using test::from_hex;
 using test::Words;
 using testing::HasSubstr;
 namespace fs = std::filesystem;
+
+// A record of a log, of another time than now, as a country with a clock of 24 hours writes it.
+std::string record_at(std::chrono::system_clock::duration from_now) {
+  const std::time_t time =
+      std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + from_now);
+  std::tm local{};
+  char line[64] = "";
+  std::strftime(line, sizeof line, "** Skelvorantis logged at %H:%M:%S %d.%m.%Y **\r\n",
+                localtime_r(&time, &local));
+  return line + "QXL0211: An unexpected error stopped the work.\r\n\r"s + std::string(79, '\xCD') +
+         "\r\n";
+}
 
 // Offsets in the file, and the bytes that stand there.
 using Pieces = std::map<std::size_t, std::string>;
@@ -66,7 +79,8 @@ TEST_F(RequestCommands, WriteEachFieldWhereAnAgentReadsIt) {
       {kState,        from_hex("02 00")},
       {kEntry,        "IRU "},
       {kEntry + 454,  R"(\\SERVER\REQREPLY\CMF00001.BK1)"}});
-  expect_file(site.queue("execute", {"bin/job.bat", "one", "Two", "--batch"}), 7086 + 284, {
+  // Only the .BAT need be there.
+  expect_file(site.queue("execute", {"bin/job.exe", "one", "Two", "--batch"}), 7086 + 284, {
       {kKind + 2,     from_hex("01 00 00 00")},
       {kKind + 1027,  "one Two" + std::string(246, ' ')},
       {kState,        from_hex("02 00")},
@@ -92,7 +106,10 @@ TEST_F(RequestCommands, RequestsOfOneMomentDifferInTheirDosTimes) {
 TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
   const fs::path file_server = site.server_folder() / "FILESERV";
   fs::copy(file_server / "APP.PKG", file_server / "A B.PKG");
+  fs::copy(file_server / "APP.PKG", file_server / "A B.COM");
   fs::copy(file_server / "APP.PKG", file_server / "MYAPPLICATION.PKG");
+  for (const char* name : {"MOTD.TXT", "BIN/JOB.BA", "BIN/JOB", "BIN/JOB.X"})
+    test::write_file(file_server / name, "");
   const std::string restart = site.queue("restart");
   const std::string plain = site.queue("install", {"APP.PKG", R"(C:\APP)"});
   const std::string final = site.queue("install", {"APP.PKG", R"(C:\APP)", "--backup", "none"});
@@ -116,6 +133,12 @@ TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
       {"install", {"APP.PKG", "C:\\\x95\x5C APP"},          "no DOS directory"},
       {"install", {"APP.PKG", R"(C:\APP\..)"},              "no DOS directory"},
       {"install", {"APP.PKG", R"(C:\)", "--unselected", "2"}, "no change 2"},
+      {"install", {"APP.PKG", R"(C:\)", "--unselected", "+1"}, "'+1' is no number"},
+      {"install", {"APP.PKG", R"(C:\)", "--unselected", " 1"}, "' 1' is no number"},
+      {"install", {"APP.PKG", R"(C:\)", "--unselected", "0x1"}, "'0x1' is no number"},
+      {"install", {"APP.PKG", R"(C:\)", "--unselected", "1x"}, "'1x' is no number"},
+      {"install", {"APP.PKG", R"(C:\)", "--unselected", "-1"}, "'-1' is no number"},
+      {"install", {"APP.PKG", R"(C:\)", "--unselected", "8"}, "'8' is no number up to 7"},
       {"install", {"--promote", plain},                     plain + " is no trial install"},
       {"install", {"--promote", final},                     final + " is no trial install"},
       {"install", {"--promote", trial, "--backup", "none"}, "--backup excludes --promote"},
@@ -126,9 +149,17 @@ TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
       {"remove",  {restart},                                "no install request"},
       {"remove",  {final},                                  "keeps no backup"},
       {"remove",  {empty},                                  "each of its changes is unselected"},
-      {"execute", {"A B.PKG"},                              "has a blank"},
+      {"execute", {"A B.COM"},                              "has a blank"},
+      {"execute", {"MOTD.TXT"},                             "name a .COM, .EXE or .BAT"},
+      {"execute", {"BIN/JOB.BA"},                           "name a .COM, .EXE or .BAT"},
+      {"execute", {"BIN/JOB", "--batch"},                   "three letters"},
+      {"execute", {"BIN/JOB.X", "--batch"},                 "three letters"},
+      {"execute", {"MOTD.TXT", "--batch"},                  "'MOTD.BAT' is not in"},
       {"execute", {"BIN/JOB.BAT", std::string(100, 'x')},   "exceed 108"},
       {"restart", {"--name", "TWO..DOTS"},                  "no request name"},
+      {"restart", {"--name", "\xC3\x89" "DITEUR"},          "signs of ASCII alone"},
+      {"install", {"APP.PKG", R"(C:\APP)", "--name", "APP.\xE9"}, "signs of ASCII alone"},
+      {"execute", {"BIN/JOB.BAT", "--name", "JOB\x1B[2J"},   "signs of ASCII alone"},
   };
   // clang-format on
   const test::Tree before = test::snapshot(site.requests());
@@ -321,17 +352,23 @@ WS01     CMF00004  failed   install FOUR
                             a step failed severely: see its LOG/ERROR.DAT
 )");
 
+  // A failure of a later request has written ERROR.DAT anew.
   fs::remove(site.requests() / (severe + ".BK1"));
-  fs::remove(site.requests() / "LOG/ERROR.DAT");
+  test::write_file(site.requests() / "LOG/ERROR.DAT", record_at(1h));
   EXPECT_EQ(site.ask("status").output,
             refused + R"(                            not rolled back; the backup is gone
                             a step failed severely: see its LOG/MESSAGE.DAT
 )");
   EXPECT_THAT(site.ask("remove", {severe}).output,
               HasSubstr("the backup CMF00004.BK1 of CMF00004 is missing or damaged"));
+
+  // The server's disk was full, so that its logs hold only what came before and after.
+  const std::string none = R"(a step failed severely: the server holds no record of it: see the )"
+                           R"(workstation's own, C:\SKVR\MESSAGE.DAT)";
+  test::write_file(site.requests() / "LOG/MESSAGE.DAT", record_at(-1h));
+  EXPECT_THAT(site.ask("status").output, HasSubstr(none));
   fs::remove_all(site.requests() / "LOG");
-  EXPECT_THAT(site.ask("status").output,
-              HasSubstr("a step failed severely: the server holds no log of it"));
+  EXPECT_THAT(site.ask("status").output, HasSubstr(none));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ void add_pack_command(CLI::App& app) {
   command
       ->add_option("--country", given->options.country,
                    "The workstations' country code, for double-byte file names")
-      ->check(country_code())
+      ->transform(country_code())
       ->capture_default_str();
   command->callback([given] {
     const auto [count, file] = pack_folder(given->source, given->file, given->options);

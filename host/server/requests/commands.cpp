@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "command_line.h"
 #include "server/requests/compose.h"
 #include "server/requests/status.h"
 
@@ -91,18 +92,23 @@ class Commands {
         add_space_check(command),
         command
             .add_option("--unselected", given_->unselected, "List change N, but do not install it")
+            ->transform(host::number_option(control::kMaxEntries))
             ->allow_extra_args(false),
         command.add_option("--trial", given_->install.trial_directory,
                            "Unpack into this DOS directory, to be promoted or removed later")};
-    auto* promote =
-        command.add_option("--promote", given_->request, "Move this trial install into its target");
+    auto* promote = command
+                        .add_option("--promote", given_->request,
+                                    "Move the trial install of this request, such as CMF00003 or "
+                                    "3, into its target")
+                        ->type_name("REQUEST");
     for (CLI::Option* option : shaping) promote->excludes(option);
   }
 
   void add_remove() {
     CLI::App& command =
         add_writer("remove", "Ask for an install to be undone from its backup", remove);
-    command.add_option("REQUEST", given_->request, "The install, such as CMF00001")->required();
+    command.add_option("REQUEST", given_->request, "The install, such as CMF00001 or 1")
+        ->required();
     add_space_check(command);
   }
 
@@ -113,7 +119,8 @@ class Commands {
     command.add_option("ARGUMENTS", given_->execute.arguments,
                        "Its command tail; put -- before one that begins with a dash");
     add_name(command);
-    command.add_flag("--batch", given_->execute.batch_file, "Run the .BAT of that name instead");
+    command.add_flag("--batch", given_->execute.batch_file,
+                     "Run the .BAT of that name instead, which alone need be there");
   }
 
   void add_restart() {
@@ -149,8 +156,17 @@ class Commands {
   }
 
   void add_name(CLI::App& command) {
-    command.add_option("--name", given_->name,
-                       "What the logs call the request, such as EDITOR.2.0");
+    // A workstation would show other bytes as other characters, or obey them as controls.
+    const CLI::Validator printable(
+        [](const std::string& name) -> std::string {
+          const bool plain = std::ranges::all_of(name, [](u8 c) { return c > ' ' && c < 0x7F; });
+          return plain ? "" : "use letters, digits and signs of ASCII alone, such as EDITOR.2.0";
+        },
+        "");
+    command
+        .add_option("--name", given_->name,
+                    "What the logs call the request, in ASCII, such as EDITOR.2.0")
+        ->check(printable);
   }
 
   CLI::Option* add_space_check(CLI::App& command) {

@@ -228,8 +228,28 @@ Request remove_request(const Queue& queue, const QueuedRequest& install, bool ch
   return request;
 }
 
+// What the workstation runs: with --batch, the .BAT of the program's name. The runner goes by the
+// last four characters of that, and refuses what is not a program before it starts anything.
+std::string program_to_run(const ExecuteOrder& order) {
+  constexpr std::size_t kExtension = 3;
+  std::string program = order.program;
+  const bool has_extension =
+      program.size() > kExtension && program[program.size() - kExtension - 1] == '.';
+  if (order.batch_file) {
+    require(has_extension,
+            "'" + program + "' has no extension of three letters, which --batch makes .BAT");
+    const bool lower = std::islower(u8(program.back()));
+    program.replace(program.size() - kExtension, kExtension, lower ? "bat" : "BAT");
+  }
+  const std::string extension =
+      has_extension ? upper(program.substr(program.size() - kExtension)) : "";
+  require(extension == "COM" || extension == "EXE" || extension == "BAT",
+          "'" + program + "' is no program that a workstation runs: name a .COM, .EXE or .BAT");
+  return program;
+}
+
 Request execute_request(const fs::path& server, const ExecuteOrder& order) {
-  const std::string path = in_file_server(server, order.program);
+  const std::string path = in_file_server(server, program_to_run(order));
   std::string parameters;
   for (const std::string& argument : order.arguments) {
     parameters += (parameters.empty() ? "" : " ") + argument;

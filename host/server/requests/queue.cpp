@@ -11,6 +11,8 @@
 
 #include "folder/descriptor.h"
 #include "folder/folder.h"
+#include "folder/names.h"
+#include "numbers.h"
 #include "pc/machine_ini.h"
 #include "redirector/names.h"
 
@@ -80,28 +82,35 @@ long taken_by_checkpoint(const fs::path& folder) {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
-}  // namespace
-
-fs::path server_folder(const std::string& given) {
-  fs::path folder = given;
-  const auto refuse = [&](const std::string& what) {
-    throw std::runtime_error(what + ": name the folder that `skvr-server serve` was given");
-  };
-  if (given.empty()) refuse("DIR is empty");
+// What keeps a folder from being a server's, or nothing.
+std::optional<std::string> no_server(const std::string& given) {
+  const fs::path folder = given;
+  if (given.empty()) return "DIR is empty";
   const bool in_a_server =
       fs::weakly_canonical(fs::absolute(folder)).parent_path().filename() == "REQREPLY";
   if (fs::exists(pc::machine_ini(folder)) || in_a_server) {
-    refuse(given + " is a workstation's folder");
+    return given + " is a workstation's folder";
   }
-  if (!fs::is_directory(folder)) refuse("there is no folder " + given);
+  if (!fs::is_directory(folder)) return "there is no folder " + given;
   std::string missing;
   for (const char* part : {"FILESERV", "REQREPLY"}) {
     if (!fs::is_directory(folder / part))
       missing += (missing.empty() ? "no " : " and no ") + std::string(part);
   }
-  if (!missing.empty()) refuse(given + " holds no server (" + missing + ")");
-  return folder;
+  if (!missing.empty()) return given + " holds no server (" + missing + ")";
+  return std::nullopt;
 }
+
+}  // namespace
+
+fs::path server_folder(const std::string& given) {
+  if (const auto complaint = no_server(given)) {
+    throw std::runtime_error(*complaint + ": name the folder that `skvr-server serve` was given");
+  }
+  return given;
+}
+
+bool is_server_folder(const fs::path& folder) { return !no_server(folder.string()); }
 
 std::string Request::bytes() const {
   control::RequestHeader head = header;
@@ -146,7 +155,10 @@ std::vector<QueuedRequest> Queue::list() const {
   for (const auto& [extension, stage] : kStages) {
     for (const auto& [name, path] : files) {
       const std::string id = name.substr(0, name.find('.'));
-      if (name.ends_with(extension)) by_id[id] = {id, stage, Request::parse(read_file(path))};
+      if (!name.ends_with(extension)) continue;
+      std::error_code gone_meanwhile;
+      by_id[id] = {id, stage, Request::parse(read_file(path)),
+                   fs::last_write_time(path, gone_meanwhile)};
     }
   }
   std::vector<QueuedRequest> requests;
@@ -156,8 +168,8 @@ std::vector<QueuedRequest> Queue::list() const {
 }
 
 QueuedRequest Queue::find(const std::string& id) const {
-  const bool bare = id.size() <= kIdDigits && id.find_first_not_of("0123456789") == id.npos;
-  const std::string wanted = bare ? id_of(std::atol(id.c_str())) : upper(id);
+  const std::optional<u64> number = host::whole_number(id, kLastNumber);
+  const std::string wanted = number ? id_of(long(*number)) : upper(id);
   for (QueuedRequest& request : list()) {
     if (request.id == wanted) return std::move(request);
   }

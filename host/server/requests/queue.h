@@ -27,6 +27,8 @@ struct Request {
 // A folder that `serve` has made, which holds FILESERV and REQREPLY. Throws std::runtime_error for
 // any other, and makes nothing.
 std::filesystem::path server_folder(const std::string& given);
+// Whether server_folder() would take the folder.
+bool is_server_folder(const std::filesystem::path& folder);
 
 // By the extension of the request's file: CLI, END or ERR.
 enum class Stage { waiting, ended, refused };
@@ -35,6 +37,7 @@ struct QueuedRequest {
   std::string id;  // such as CMF00001
   Stage stage;
   std::optional<Request> request;
+  std::filesystem::file_time_type written{};  // of the file that gives the stage
 };
 
 class Queue {

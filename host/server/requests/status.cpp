@@ -1,6 +1,8 @@
 #include "server/requests/status.h"
 
+#include <chrono>
 #include <iomanip>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -8,6 +10,7 @@
 #include "folder/names.h"
 #include "redirector/names.h"
 #include "server/requests/history.h"
+#include "server/requests/log_records.h"
 #include "server/requests/twins.h"
 
 namespace server {
@@ -122,12 +125,28 @@ std::string install_result(const QueuedRequest& install, const Surroundings& aro
          backup_words(install, around, "`skvr-server remove` puts the backup back");
 }
 
-// Where the agent has told more, of the logs that it keeps on the server: the error records first.
-std::string logs(const fs::path& folder) {
-  for (const std::string_view log : {"LOG/ERROR.DAT", "LOG/MESSAGE.DAT"}) {
-    if (fs::exists(folder / log)) return "see its " + std::string(log);
+std::time_t seconds(fs::file_time_type time) {
+  return std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+          std::chrono::file_clock::to_sys(time)));
+}
+
+// Where the agent has told more of a request that has ended, of the logs that it keeps on the
+// server: the error records first. A record tells of it when it bears a time from the end of the
+// request that ended before it to its own end. The logs hold no other mark of a request that every
+// record bears, and a log may lack its records: the server's disk may have been full.
+std::string logs(const QueuedRequest& ended, const Surroundings& around) {
+  std::time_t first = std::numeric_limits<std::time_t>::min();
+  for (const QueuedRequest& other : around.requests) {
+    if (other.stage != Stage::waiting && other.written < ended.written)
+      first = std::max(first, seconds(other.written));
   }
-  return "the server holds no log of it: see the workstation's own MESSAGE.DAT";
+  for (const std::string_view log : {"LOG/ERROR.DAT", "LOG/MESSAGE.DAT"}) {
+    if (holds_record_between(around.queue.folder() / log, first, seconds(ended.written)))
+      return "see its " + std::string(log);
+  }
+  return R"(the server holds no record of it: see the workstation's own, C:\SKVR\MESSAGE.DAT )"
+         "unless its QORSKVR2.INI says otherwise";
 }
 
 std::vector<std::string> details(const QueuedRequest& queued, const Surroundings& around) {
@@ -137,7 +156,7 @@ std::vector<std::string> details(const QueuedRequest& queued, const Surroundings
     lines.push_back(alert_words(queued.request->header.alert));
   }
   if (queued.stage == Stage::refused) {
-    lines.push_back("the agent could not work with it: " + logs(around.queue.folder()));
+    lines.push_back("the agent could not work with it: " + logs(queued, around));
   }
   if (queued.stage != Stage::ended || !queued.request) return lines;
 
@@ -153,7 +172,7 @@ std::vector<std::string> details(const QueuedRequest& queued, const Surroundings
     lines.push_back(line.str());
   }
   if (request.header.state.failed_severely) {
-    lines.push_back("a step failed severely: " + logs(around.queue.folder()));
+    lines.push_back("a step failed severely: " + logs(queued, around));
   }
   return lines;
 }

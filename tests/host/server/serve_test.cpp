@@ -285,7 +285,10 @@ TEST_F(Serve, TheCommandTellsWhatItDoesAndStopsOnASignal) {
                  "--listen",           address, "--disk-size", "4"};
   };
   EXPECT_EQ(Command(serve(server.address(), folder / "new")).wait(), 2);
-  EXPECT_EQ(Command(serve("127.0.0.1:99999", folder / "new")).wait(), 2);
+  for (const char* address : {"127.0.0.1:99999", "127.0.0.1:+0", "127.0.0.1: 0", "127.0.0.010:0",
+                              "127.0.0.1 x:0", "0x7f.0.0.1:0", "127.1:0", "127.0.0.256:0"}) {
+    EXPECT_EQ(Command(serve(address, folder / "new")).wait(), 2) << address;
+  }
   EXPECT_FALSE(fs::exists(folder / "new"));
 
   Command command(serve("127.0.0.1:0", folder / "new"));
@@ -311,22 +314,63 @@ TEST_F(Serve, TheCommandTellsWhatItDoesAndStopsOnASignal) {
             "SERVER1 has stopped, on SIGTERM\n");
 }
 
+TEST_F(Serve, TheCommandLogsItsStopOnEverySignalThatEndsIt) {
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGRTMIN + 2}) {
+    Command command({built("skvr-server"), "serve", folder / "new", "--name", "SERVER1", "--listen",
+                     "127.0.0.1:0"});
+    command.read_line();
+    command.signal(signal);
+    const Finished finished = command.wait();
+    EXPECT_EQ(finished, 0) << signal;
+    const std::string name = sigabbrev_np(signal) ? "SIG" + std::string(sigabbrev_np(signal))
+                                                  : "signal " + std::to_string(signal);
+    EXPECT_THAT(without_times(finished.output).value_or(finished.output),
+                testing::EndsWith("SERVER1 has stopped, on " + name + "\n"));
+  }
+}
+
 TEST_F(Serve, TheCommandRefusesWhatItCannotServe) {
+  // A server's folder that nobody serves, and a workstation's.
+  for (const char* part : {"old/FILESERV", "old/REQREPLY", "ws/C"})
+    fs::create_directories(folder / part);
+  write_file(folder / "ws/machine.ini", "");
+  const std::string inside = " lies inside the server's folder ";
+  const std::string in_workstation = " lies inside the workstation's folder ";
   // clang-format off
-  const std::pair<Words, std::string> cases[] = {
+  std::vector<std::pair<Words, std::string>> cases = {
       {{""},                         "DIR is empty"},
       {{folder / "a", "--country", "999"}, "no tables for country 999"},
       {{folder / "a", "--disk-size", "0KB"}, "a disk of no bytes holds nothing"},
+      {{root / "REQREPLY"},          inside + root.string()},
+      {{root / "FILESERV/a"},        inside + root.string()},
+      {{root / "REQREPLY/WS01/a"},   inside + root.string()},
+      {{folder / "old/REQREPLY"},    inside + (folder / "old").string()},
+      {{folder / "old/IMAGEA/"},     inside + (folder / "old").string()},
+      {{folder / "ws"},              "is a workstation's folder"},
+      {{folder / "ws/C"},            in_workstation + (folder / "ws").string()},
   };
+  for (const std::string size : {"-5", "+5", " 64KB", "64 KB", "64KBX", "0x40", "16EB",
+                                 "18446744073709551616"}) {
+    cases.push_back({{folder / "a", "--disk-size", size}, "'" + size + "' is no size"});
+  }
+  for (const std::string country : {" 1", "+1", "65537"})
+    cases.push_back({{folder / "a", "--country", country}, "no tables for country " + country});
   // clang-format on
   for (const auto& [words, complaint] : cases) {
     Words command{built("skvr-server"), "serve", "--name", "SERVER1", "--listen", "127.0.0.1:0"};
     command.insert(command.end(), words.begin(), words.end());
-    const Finished finished = Command(command).wait();
-    EXPECT_EQ(finished, 2);
-    EXPECT_THAT(finished.output, testing::HasSubstr(complaint));
+    Command serve(command);
+    const std::string first = serve.read_line();
+    if (first.find(" is listening on ") != first.npos) serve.signal(SIGTERM);
+    const Finished finished = serve.wait();
+    EXPECT_EQ(finished, 2) << words[0];
+    EXPECT_THAT(first + finished.output, testing::HasSubstr(complaint));
   }
-  EXPECT_FALSE(fs::exists(folder / "a"));
+  for (const char* made :
+       {"a", "old/REQREPLY/FILESERV", "old/IMAGEA", "ws/FILESERV", "ws/C/FILESERV"})
+    EXPECT_FALSE(fs::exists(folder / made)) << made;
+  for (const char* made : {"REQREPLY/FILESERV", "FILESERV/a", "REQREPLY/WS01"})
+    EXPECT_FALSE(fs::exists(root / made)) << made;
 
   // A folder of the server's in another case would otherwise stand beside the one that it made.
   fs::create_directories(folder / "b/reqreply");
