@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "folder/names.h"
@@ -119,6 +120,24 @@ std::optional<Packet> Connection::receive_buffered() {
   return std::nullopt;
 }
 
+// A peer on this host answers within microseconds, while a thread that sleeps on its socket in the
+// meantime costs both ends a wake-up that takes longer than the answer, most of all on a virtual
+// machine. So the socket is asked again for a moment before the read that may sleep.
+ssize_t Connection::read_some(std::byte* into, std::size_t room) const {
+  const auto awake_until = std::chrono::steady_clock::now() + kWakefulness;
+  ssize_t count = 0;
+  do {
+    count = recv(socket_.get(), into, room, MSG_DONTWAIT);
+  } while (count < 0 &&
+           (errno == EINTR || (errno == EAGAIN && std::chrono::steady_clock::now() < awake_until)));
+  if (count < 0 && errno == EAGAIN) {
+    do {
+      count = recv(socket_.get(), into, room, 0);  // at once, for a socket that never blocks
+    } while (count < 0 && errno == EINTR);
+  }
+  return count;
+}
+
 // Reads from the socket once; false when that brings nothing.
 bool Connection::fill() {
   if (ended_) return false;
@@ -126,10 +145,7 @@ bool Connection::fill() {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= std::exchange(begin_, 0);
   }
-  ssize_t count = 0;
-  do {
-    count = recv(socket_.get(), &buffer_[end_], buffer_.size() - end_, 0);
-  } while (count < 0 && errno == EINTR);
+  const ssize_t count = read_some(&buffer_[end_], buffer_.size() - end_);
   if (count > 0) end_ += count;
   ended_ = count == 0 || (count < 0 && errno != EAGAIN);
   return count > 0;

@@ -2,6 +2,7 @@
 // adapter is one end of such a connection and the server is the other.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -71,6 +72,9 @@ class Connection {
 
  private:
   bool fill();
+  ssize_t read_some(std::byte* into, std::size_t room) const;
+
+  static constexpr std::chrono::microseconds kWakefulness{100};
 
   Socket socket_;
   std::vector<std::byte> buffer_;
