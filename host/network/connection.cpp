@@ -120,21 +120,25 @@ std::optional<Packet> Connection::receive_buffered() {
   return std::nullopt;
 }
 
-// A peer on this host answers within microseconds, while a thread that sleeps on its socket in the
-// meantime costs both ends a wake-up that takes longer than the answer, most of all on a virtual
-// machine. So the socket is asked again for a moment before the read that may sleep.
+int poll_awake(std::span<pollfd> descriptors, std::chrono::milliseconds timeout) {
+  if (!descriptors.empty()) {
+    const auto awake_until = std::chrono::steady_clock::now() + kWakefulness;
+    do {
+      if (const int ready = poll(descriptors.data(), descriptors.size(), 0); ready != 0) {
+        return ready;
+      }
+    } while (std::chrono::steady_clock::now() < awake_until);
+  }
+  return poll(descriptors.data(), descriptors.size(), int(timeout.count()));
+}
+
 ssize_t Connection::read_some(std::byte* into, std::size_t room) const {
-  const auto awake_until = std::chrono::steady_clock::now() + kWakefulness;
+  pollfd readable{socket_.get(), POLLIN, 0};
+  poll_awake({&readable, 1}, std::chrono::milliseconds(0));
   ssize_t count = 0;
   do {
-    count = recv(socket_.get(), into, room, MSG_DONTWAIT);
-  } while (count < 0 &&
-           (errno == EINTR || (errno == EAGAIN && std::chrono::steady_clock::now() < awake_until)));
-  if (count < 0 && errno == EAGAIN) {
-    do {
-      count = recv(socket_.get(), into, room, 0);  // at once, for a socket that never blocks
-    } while (count < 0 && errno == EINTR);
-  }
+    count = recv(socket_.get(), into, room, 0);
+  } while (count < 0 && errno == EINTR);
   return count;
 }
 

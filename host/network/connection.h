@@ -2,10 +2,13 @@
 // adapter is one end of such a connection and the server is the other.
 #pragma once
 
+#include <poll.h>
+
 #include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,14 @@ struct SessionRequest {
 // A name without its last byte and its filling, be that NULs or blanks; in upper case.
 std::string plain_name(const Name& name);
 
+// A peer on this host answers within microseconds, while a thread that sleeps on its socket in the
+// meantime costs both ends a wake-up that takes longer than the answer, most of all on a virtual
+// machine. So whoever waits for a peer asks again for this long before it sleeps.
+constexpr std::chrono::microseconds kWakefulness{100};
+
+// As poll(), but awake for a moment first. Without descriptors it only sleeps.
+int poll_awake(std::span<pollfd> descriptors, std::chrono::milliseconds timeout);
+
 // It blocks if its socket does.
 class Connection {
  public:
@@ -73,8 +84,6 @@ class Connection {
  private:
   bool fill();
   ssize_t read_some(std::byte* into, std::size_t room) const;
-
-  static constexpr std::chrono::microseconds kWakefulness{100};
 
   Socket socket_;
   std::vector<std::byte> buffer_;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "network/connection.h"
 #include "pc/scoped_value.h"
 
 namespace pc {
@@ -99,7 +100,7 @@ void Board::idle() {
   if (instant_clock_ && descriptors.empty()) {
     clock_.skip(kTick);
   } else {
-    poll(descriptors.data(), descriptors.size(), int(kTick.count()));
+    network::poll_awake(descriptors, kTick);
   }
   service();
 }
