@@ -90,29 +90,30 @@ class CodeWriter {
 
 // Each look-up waits for the parent that the last one found, so only the byte is multiplied.
 inline unsigned LzwEncoder::bucket_of(unsigned parent, u8 byte) {
-  return parent ^ (byte * 0x9E3779B1U >> 17);
+  return parent ^ (byte * 0x9E3779B1U >> (32 - std::countr_zero(kBuckets)));
 }
 
 inline unsigned LzwEncoder::find(unsigned parent, u8 byte) const {
   unsigned code = chains_[bucket_of(parent, byte)];
-  while (code != kEndOfChain && strings_[code] != (parent << 8 | byte)) code = next_[code];
+  while (code != kEndOfChain && bytes_[code] != byte) code = next_[code];
   return code;
 }
 
 inline void LzwEncoder::add(unsigned code, unsigned parent, u8 byte) {
   u16& chain = chains_[bucket_of(parent, byte)];
-  strings_[code] = parent << 8 | byte;
+  parents_[code] = u16(parent);
+  bytes_[code] = byte;
   next_[code] = chain;
   chain = u16(code);
 }
 
 // Answers the position of the first free code.
 unsigned LzwEncoder::partial_clear(unsigned table_limit) {
-  const auto parent_of = [this](unsigned code) { return strings_[code] >> 8; };
-  const unsigned first = free_.free_leaves(table_limit, parent_of);
+  const unsigned first =
+      free_.free_leaves(table_limit, [this](unsigned code) { return parents_[code]; });
   for (unsigned position = table_limit; position-- > first;) {
     const unsigned code = free_[position];
-    u16* link = &chains_[bucket_of(parent_of(code), u8(strings_[code]))];
+    u16* link = &chains_[bucket_of(parents_[code], bytes_[code])];
     while (*link != code) link = &next_[*link];
     *link = next_[code];
   }

@@ -7,7 +7,7 @@
 
 namespace pack {
 
-// The tables for one stream at a time. They take about 140 KB, so keep one on the heap.
+// The tables for one stream at a time. They take about 130 KB, so keep one on the heap.
 class LzwEncoder {
  public:
   // Codes all of `source`, and answers the number of bytes that `sink` was given. Nothing when the
@@ -16,7 +16,10 @@ class LzwEncoder {
   std::optional<u32> LzwEncode(const Source& source, u32 limit, const Sink& sink);
 
  private:
+  // For one byte, each parent has a bucket of its own, so the byte alone tells the strings of one
+  // bucket apart, and a look-up reads only a small table besides the chains.
   static constexpr unsigned kBuckets = 1 << 15;
+  static_assert(kBuckets >= lzw::kCodes);
 
   static unsigned bucket_of(unsigned parent, u8 byte);
   unsigned find(unsigned parent, u8 byte) const;
@@ -27,7 +30,8 @@ class LzwEncoder {
   // and the older one again once that is cleared.
   std::array<u16, kBuckets> chains_;
   std::array<u16, lzw::kCodes> next_;
-  std::array<u32, lzw::kCodes> strings_;  // the parent, then 8 bits for the last byte
+  std::array<u16, lzw::kCodes> parents_;
+  std::array<u8, lzw::kCodes> bytes_;
   lzw::FreeCodes free_;
   std::array<std::byte, 4096> block_;
 };
