@@ -84,7 +84,8 @@ void add_serve_command(CLI::App& app) {
   command
       ->add_option(
           "--disk-size", options->disk_size,
-          "Let each resource hold at most this many bytes, such as 64KB; K, M and G are of 1024")
+          "Let FILESERV, IMAGEA, IMAGEB and each workstation's folder in REQREPLY hold at most "
+          "this many bytes, such as 64KB; K, M and G are of 1024")
       ->transform(host::number_option(
           host::byte_count,
           "is no size: give a whole number of bytes, perhaps with a unit, such as "
