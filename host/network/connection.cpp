@@ -72,8 +72,8 @@ std::string plain_name(const Name& name) {
   return folder::Charset{}.upper(text.substr(0, last == text.npos ? 0 : last + 1));
 }
 
-Connection::Connection(Socket socket)
-    : socket_(std::move(socket)), buffer_(sizeof(PacketHeader) + kLongestBody) {}
+Connection::Connection(Socket socket, std::chrono::microseconds awake)
+    : socket_(std::move(socket)), awake_(awake), buffer_(sizeof(PacketHeader) + kLongestBody) {}
 
 bool Connection::send(std::initializer_list<Packet> packets, const std::function<bool()>& wait) {
   std::vector<PacketHeader> headers;
@@ -120,9 +120,10 @@ std::optional<Packet> Connection::receive_buffered() {
   return std::nullopt;
 }
 
-int poll_awake(std::span<pollfd> descriptors, std::chrono::milliseconds timeout) {
+int poll_awake(std::span<pollfd> descriptors, std::chrono::milliseconds timeout,
+               std::chrono::microseconds awake) {
   if (!descriptors.empty()) {
-    const auto awake_until = std::chrono::steady_clock::now() + kWakefulness;
+    const auto awake_until = std::chrono::steady_clock::now() + awake;
     do {
       if (const int ready = poll(descriptors.data(), descriptors.size(), 0); ready != 0) {
         return ready;
@@ -133,8 +134,10 @@ int poll_awake(std::span<pollfd> descriptors, std::chrono::milliseconds timeout)
 }
 
 ssize_t Connection::read_some(std::byte* into, std::size_t room) const {
-  pollfd readable{socket_.get(), POLLIN, 0};
-  poll_awake({&readable, 1}, std::chrono::milliseconds(0));
+  if (awake_.count() > 0) {
+    pollfd readable{socket_.get(), POLLIN, 0};
+    poll_awake({&readable, 1}, std::chrono::milliseconds(0), awake_);
+  }
   ssize_t count = 0;
   do {
     count = recv(socket_.get(), into, room, 0);

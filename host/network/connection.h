@@ -53,20 +53,20 @@ struct SessionRequest {
 // A name without its last byte and its filling, be that NULs or blanks; in upper case.
 std::string plain_name(const Name& name);
 
-// A peer on this host answers within microseconds, while a thread that sleeps on its socket in the
+// As poll(), but it asks for `awake` first without sleeping; without descriptors it only sleeps. A
+// peer on this host answers within microseconds, while a thread that sleeps on its socket in the
 // meantime costs both ends a wake-up that takes longer than the answer, most of all on a virtual
-// machine. So whoever waits for a peer asks again for this long before it sleeps.
-constexpr std::chrono::microseconds kWakefulness{100};
-
-// As poll(), but awake for a moment first. Without descriptors it only sleeps.
-int poll_awake(std::span<pollfd> descriptors, std::chrono::milliseconds timeout);
+// machine. So whoever expects a peer to speak soon stays awake for about as long as that takes.
+int poll_awake(std::span<pollfd> descriptors, std::chrono::milliseconds timeout,
+               std::chrono::microseconds awake);
 
 // It blocks if its socket does.
 class Connection {
  public:
   static constexpr std::size_t kLongestBody = 0x1FFFF;
 
-  explicit Connection(Socket socket);
+  // A read that finds nothing waits `awake` for the peer before it may sleep.
+  explicit Connection(Socket socket, std::chrono::microseconds awake = {});
   const Socket& socket() const { return socket_; }
 
   // Sends the packets in one write. While the socket has no room `wait` is called, which gives up
@@ -86,6 +86,7 @@ class Connection {
   ssize_t read_some(std::byte* into, std::size_t room) const;
 
   Socket socket_;
+  std::chrono::microseconds awake_;
   std::vector<std::byte> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
