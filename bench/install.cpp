@@ -219,7 +219,7 @@ const bench::Measures measures{
 };
 
 const bench::Rows rows{
-    {"install / unzip, the C++ library's headers",       "headers/install", "headers/unzip",   bench::at_most(1)},
+    {"install / unzip, the C++ library's headers",       "headers/install", "headers/unzip",   bench::at_most(0.5)},
     {"upgrade with backup / that install",               "headers/upgrade", "headers/install", bench::at_most(3)},
     {"install of 8,000 / 800 files in one directory",    "directory/8000",  "directory/800",   bench::at_most(12)},
     {"agent's peak memory, 200 MB / small change file",  "memory/large",    "memory/small",    bench::within(1024), bench::kKilobytes},

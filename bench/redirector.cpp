@@ -1,5 +1,7 @@
 // Reading a file of 100 MB from the server, all the way from the call layer, beside a loop that
-// does nothing but ask for blocks of the same size over loopback TCP.
+// does nothing but ask for blocks of the same size over loopback TCP. Both ends of the loop wait
+// for each other as the PC and the server do, so that the row measures the layers and not the
+// waits.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -8,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "network/connection.h"
 #include "platform/runtime/file_handle.h"
 #include "support/served.h"
 #include "table.h"
@@ -31,6 +34,11 @@ void through_redirector(benchmark::State& state, std::size_t block_size) {
   }
 }
 
+void wait_awake(const network::Socket& socket, std::chrono::microseconds awake) {
+  pollfd readable{socket.get(), POLLIN, 0};
+  network::poll_awake({&readable, 1}, std::chrono::milliseconds(0), awake);
+}
+
 void bare_loop(benchmark::State& state, std::size_t block_size) {
   const network::Socket listener = network::listen_at("127.0.0.1:0");
   const network::Socket client = network::start_connecting(network::local_address(listener));
@@ -42,13 +50,16 @@ void bare_loop(benchmark::State& state, std::size_t block_size) {
     pollfd listening{listener.get(), POLLIN};
     poll(&listening, 1, -1);
     const network::Socket socket = network::accept_from(listener);
-    while (recv(socket.get(), &request, sizeof request, MSG_WAITALL) > 0) {
+    for (;;) {
+      wait_awake(socket, network::kWorkBetweenRequests);
+      if (recv(socket.get(), &request, sizeof request, MSG_WAITALL) <= 0) break;
       send(socket.get(), block.data(), block.size(), 0);
     }
   });
   for ([[maybe_unused]] auto iteration : state) {
     for (std::size_t total = 0; total < kFileSize; total += block.size()) {
       send(client.get(), &request, sizeof request, 0);
+      wait_awake(client, network::kAnswerTime);
       recv(client.get(), block.data(), block.size(), MSG_WAITALL);
     }
   }

@@ -60,6 +60,11 @@ std::string plain_name(const Name& name);
 int poll_awake(std::span<pollfd> descriptors, std::chrono::milliseconds timeout,
                std::chrono::microseconds awake);
 
+// What a server takes for most answers,
+constexpr std::chrono::microseconds kAnswerTime{100};
+// and what an agent mostly does between two requests, such as unpacking what it has just read.
+constexpr std::chrono::microseconds kWorkBetweenRequests{1000};
+
 // It blocks if its socket does.
 class Connection {
  public:

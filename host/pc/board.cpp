@@ -18,8 +18,6 @@ constexpr u16 kFirstRoutine = 0x1000;
 constexpr std::byte kIret{0xCF};
 
 constexpr std::chrono::milliseconds kTick{10};
-// What a server takes for most answers.
-constexpr std::chrono::microseconds kAnswerTime{100};
 
 Board* the_board = nullptr;
 
@@ -102,7 +100,7 @@ void Board::idle() {
   if (instant_clock_ && descriptors.empty()) {
     clock_.skip(kTick);
   } else {
-    network::poll_awake(descriptors, kTick, kAnswerTime);
+    network::poll_awake(descriptors, kTick, network::kAnswerTime);
   }
   service();
 }

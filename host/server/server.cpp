@@ -21,8 +21,6 @@ constexpr timeval kPatienceForCall{.tv_sec = 30};
 constexpr timeval kForEver{};
 // When the host has run out of descriptors, a caller stays in the queue until one is free.
 constexpr std::chrono::milliseconds kAcceptPause{20};
-// What an agent mostly does between two requests, such as unpacking what it has just read.
-constexpr std::chrono::microseconds kWorkBetweenRequests{1000};
 
 void set_patience(const network::Connection& connection, const timeval& patience) {
   setsockopt(connection.socket().get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
@@ -114,7 +112,7 @@ void Server::admit(network::Socket socket) {
   });
   Peer& peer = peers_.emplace_back();
   network::Connection& connection =
-      peer.connection.emplace(std::move(socket), kWorkBetweenRequests);
+      peer.connection.emplace(std::move(socket), network::kWorkBetweenRequests);
   try {
     peer.thread = std::thread([this, &peer, &connection] {
       serve(connection);
