@@ -298,7 +298,7 @@ WS01     CMF00003  failed   install APP
 WS01     CMF00004  done     execute JOB
                             result 0
 WS01     CMF00005  ERR      (malformed)
-                            the agent could not work with it: see its LOG/ERROR.DAT
+                            the agent gave it up: see its LOG/ERROR.DAT
 WS01     CMF00006  waiting  restart ?[2J
 )");
   EXPECT_THAT(site.ask("remove", {"3"}).output, HasSubstr("keeps no backup"));
@@ -369,6 +369,20 @@ WS01     CMF00004  failed   install FOUR
   EXPECT_THAT(site.ask("status").output, HasSubstr(none));
   fs::remove_all(site.requests() / "LOG");
   EXPECT_THAT(site.ask("status").output, HasSubstr(none));
+}
+
+TEST_F(RequestCommands, StatusSaysWhatBecomesOfTheBackupOfAnInstallGivenUp) {
+  site.pack("GIVEUP.PKG", {{"SETUP.COM", from_hex("B8 3B 4C CD 21")}},  // exits with 59
+            {R"(INSTALL.PROGRAM=$(TARGETDIR)\SETUP.COM)"});
+  const std::string given_up = site.queue("install", {"GIVEUP.PKG", R"(C:\GIVEUP)"});
+  site.run();
+  EXPECT_THAT(site.ask("status").output,
+              HasSubstr("ERR      install GIVEUP\n"
+                        "                            the agent gave it up: see its LOG/ERROR.DAT\n"
+                        "                            `skvr-server remove` puts the backup back"));
+  site.queue("remove", {given_up});
+  site.run();
+  EXPECT_THAT(site.ask("status").output, HasSubstr("removed by CMF00002"));
 }
 
 }  // namespace

@@ -156,7 +156,12 @@ std::vector<std::string> details(const QueuedRequest& queued, const Surroundings
     lines.push_back(alert_words(queued.request->header.alert));
   }
   if (queued.stage == Stage::refused) {
-    lines.push_back("the agent could not work with it: " + logs(queued, around));
+    lines.push_back("the agent gave it up: " + logs(queued, around));
+    // It was not rolled back, so what it backed up is still to be put back.
+    if (queued.request && queued.request->header.kind.kind() == Kind::install &&
+        queued.request->header.state.keeps_backup()) {
+      lines.push_back(backup_words(queued, around, "`skvr-server remove` puts the backup back"));
+    }
   }
   if (queued.stage != Stage::ended || !queued.request) return lines;
 
