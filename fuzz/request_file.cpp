@@ -63,8 +63,8 @@ std::string seed_of(const server::Request& request, install::ExtOutcome outcome 
   return input;
 }
 
-// Besides the product there are a version with an install program, a damaged one, a trial copy, and
-// the backup that an earlier request has left.
+// Besides the product there are a version with an install program, a damaged one, a program to
+// execute, a trial copy, and the backup that an earlier request has left.
 struct Subject : Rig {
   Subject() {
     const std::string table = server::parameter_table(
@@ -73,6 +73,8 @@ struct Subject : Rig {
     test::write_file(server() / "FILESERV/SETUP.PKG", packed({.parameter_table = table}));
     test::write_file(server() / "FILESERV/BAD.PKG",
                      std::string(plain).replace(plain.rfind("MZ"), 2, "??"));
+    // It ends at once, with 0.
+    test::write_file(server() / "FILESERV/JOB.COM", std::string("\xB8\x00\x4C\xCD\x21", 5));
     test::write_file(folder() / "CMF00001.BK1", plain);
     write(R"(D:\TRIAL\README.TXT)", "on trial");
     write(R"(D:\TRIAL\DOC\EMPTY.TXT)", "");
@@ -181,7 +183,7 @@ std::vector<std::string> seeds() {
            promote_request(queue, earlier(R"(D:\TRIAL)"), ""),
            remove_request(queue, earlier(""), true),
            remove_request(queue, earlier(R"(D:\TRIAL)"), false),
-           execute_request(copy.path(), {.program = "APP.PKG", .arguments = {"/Q"}}),
+           execute_request(copy.path(), {.program = "JOB.COM", .arguments = {"/Q"}}),
            restart_request("", false),
        }) {
     inputs.push_back(seed_of(request));
