@@ -35,7 +35,11 @@ class Unpacker {
     if (auto failure = make_listed_directories()) return failure;
     // Only directory entries can follow the last name.
     while (archive_.names_remain() || (some_unmade_ && archive_.bytes_remain())) {
-      if (auto failure = UnpackEntry()) return failure;
+      EntryRecord record;
+      if (auto failure = archive_.read_record(record)) return failure;
+      // A listing shows no more names than the header counts, and so a backup covers no more.
+      if (!record.is_directory() && !archive_.names_remain()) break;
+      if (auto failure = UnpackEntry(record)) return failure;
     }
     return {};
   }
@@ -72,10 +76,8 @@ class Unpacker {
     return {};
   }
 
-  Failure UnpackEntry() {
-    EntryRecord record;
+  Failure UnpackEntry(const EntryRecord& record) {
     std::string path;
-    if (auto failure = archive_.read_record(record)) return failure;
     if (auto failure = archive_.read_path(record, path)) return failure;
     if (record.is_file() || record.is_delete()) {
       return extractor_.ExtractEntryFile(record, base_ + path);

@@ -64,6 +64,17 @@ TEST_F(Unpack, WithoutEntriesOnlyTheOlderLayoutMakesItsDirectories) {
   }
 }
 
+// A listing shows no more names than the header counts, and so a backup covers no more. A directory
+// that cannot be made lets the unpack read on, for the directory entries after the last name.
+TEST_F(Unpack, UnpacksNoNameBeyondThoseThatTheHeaderCounts) {
+  std::string file =
+      Handmade{.entries = {{"NEW", "not counted"}}, .directories = {"", "B|D\\"}}.bytes();
+  file.replace(1 + offsetof(pack::Header, entry_count), 4, le(0));
+  ws.write(kPacked, file);
+  EXPECT_EQ(unpack(), kSuccess);
+  EXPECT_TRUE(tree().empty());
+}
+
 TEST_F(Unpack, ADamagedFileLeavesTheTargetAsItWas) {
   constexpr std::size_t kEntry = Handmade::kFirstEntry;
   const auto changed = [](std::string file, std::size_t at, const std::string& bytes) {
