@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "control/requester.h"
@@ -15,6 +16,7 @@
 #include "platform/config/loader_line.h"
 #include "platform/config/settings_file.h"
 #include "platform/report/message_file.h"
+#include "site_folders.h"
 #include "utilities/agentdel/agentdel.h"
 #include "utilities/bootrest/bootrest.h"
 
@@ -74,8 +76,9 @@ constexpr std::string_view kInterpreterStandIn =
 // does from before it makes them until it ends.
 bool is_a_servers_folder(const fs::path& folder) {
   std::error_code unreadable;
-  if (fs::is_directory(folder / "FILESERV", unreadable) &&
-      fs::is_directory(folder / "REQREPLY", unreadable)) {
+  if (std::ranges::all_of(host::kServerFolders, [&](const char* part) {
+        return fs::is_directory(folder / part, unreadable);
+      })) {
     return true;
   }
   const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -88,13 +91,10 @@ bool is_a_servers_folder(const fs::path& folder) {
 // A workstation there would be served as the server's files, and the server's commands would take
 // it for a workstation's folder. The outermost server is named.
 void check_outside_servers(const fs::path& workstation) {
-  const fs::path folder = fs::weakly_canonical(fs::absolute(workstation));
-  std::vector<fs::path> around{folder};
-  while (around.back() != around.back().parent_path())
-    around.push_back(around.back().parent_path());
+  const std::vector<fs::path> around = host::folder_and_above(workstation);
   for (auto server = around.rbegin(); server != around.rend(); ++server) {
     if (!is_a_servers_folder(*server)) continue;
-    throw std::runtime_error((*server == folder ? workstation : *server).string() +
+    throw std::runtime_error((*server == around.front() ? workstation : *server).string() +
                              " is a server's folder: give the workstation a folder outside it");
   }
 }

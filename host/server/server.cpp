@@ -5,10 +5,12 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 
+#include <span>
 #include <stdexcept>
 
 #include "pc/machine_ini.h"
 #include "server/requests/queue.h"
+#include "site_folders.h"
 
 namespace server {
 namespace {
@@ -38,9 +40,8 @@ Options checked(Options options) {
                              " is a workstation's folder: give the server a folder of its own");
   }
   // The folders that it makes would pass for a workstation's or for a drive's there.
-  for (fs::path inner = fs::weakly_canonical(fs::absolute(options.directory));
-       inner.has_relative_path(); inner = inner.parent_path()) {
-    const fs::path above = inner.parent_path();
+  const std::vector<fs::path> around = host::folder_and_above(options.directory);
+  for (const fs::path& above : std::span(around).subspan(1)) {
     const char* whose = is_server_folder(above)              ? "server's"
                         : fs::exists(pc::machine_ini(above)) ? "workstation's"
                                                              : nullptr;

@@ -15,6 +15,7 @@
 #include "numbers.h"
 #include "pc/machine_ini.h"
 #include "redirector/names.h"
+#include "site_folders.h"
 
 namespace server {
 namespace {
@@ -93,7 +94,7 @@ std::optional<std::string> no_server(const std::string& given) {
   }
   if (!fs::is_directory(folder)) return "there is no folder " + given;
   std::string missing;
-  for (const char* part : {"FILESERV", "REQREPLY"}) {
+  for (const char* part : host::kServerFolders) {
     if (!fs::is_directory(folder / part))
       missing += (missing.empty() ? "no " : " and no ") + std::string(part);
   }
