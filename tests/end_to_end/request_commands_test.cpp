@@ -283,7 +283,10 @@ TEST_F(RequestCommands, StatusTellsEachOutcomeInWords) {
   site.queue("execute", {"BIN/JOB.BAT"});
   site.run();
   site.run();
+  // Copied in, a file keeps its time: the agent ends it later without writing into it.
   test::write_file(site.requests() / "CMF00005.CLI", "cut short");
+  std::filesystem::last_write_time(site.requests() / "CMF00005.CLI",
+                                   std::filesystem::file_time_type::clock::now() - 1h);
   site.run();
   site.edit(site.queue("restart"),
             [](server::Request& request) { request.header.name.fill("\x1B[2J", ' '); });

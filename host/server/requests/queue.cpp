@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -61,6 +62,16 @@ std::string read_file(const fs::path& file) {
   std::ostringstream content;
   content << std::ifstream(file, std::ios::binary).rdbuf();
   return content.str();
+}
+
+// A rename changes a file's status but not its content, so this is the later of the two. The
+// epoch for a file that has gone meanwhile.
+std::chrono::system_clock::time_point status_changed(const fs::path& file) {
+  struct stat status {};
+  if (stat(file.c_str(), &status) != 0) return {};
+  using namespace std::chrono;
+  return system_clock::time_point(duration_cast<system_clock::duration>(
+      seconds(status.st_ctim.tv_sec) + nanoseconds(status.st_ctim.tv_nsec)));
 }
 
 template <machine::Record T>
@@ -157,9 +168,7 @@ std::vector<QueuedRequest> Queue::list() const {
     for (const auto& [name, path] : files) {
       const std::string id = name.substr(0, name.find('.'));
       if (!name.ends_with(extension)) continue;
-      std::error_code gone_meanwhile;
-      by_id[id] = {id, stage, Request::parse(read_file(path)),
-                   fs::last_write_time(path, gone_meanwhile)};
+      by_id[id] = {id, stage, Request::parse(read_file(path)), status_changed(path)};
     }
   }
   std::vector<QueuedRequest> requests;

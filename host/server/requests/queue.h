@@ -3,6 +3,7 @@
 // Failures are thrown as std::runtime_error, in words that say what to do.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -37,7 +38,9 @@ struct QueuedRequest {
   std::string id;  // such as CMF00001
   Stage stage;
   std::optional<Request> request;
-  std::filesystem::file_time_type written{};  // of the file that gives the stage
+  // When the file that gives the stage was last written or renamed: for a request that has ended,
+  // when the agent ended it, even where it renamed the file and wrote nothing into it.
+  std::chrono::system_clock::time_point changed{};
 };
 
 class Queue {

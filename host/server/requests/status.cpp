@@ -125,10 +125,8 @@ std::string install_result(const QueuedRequest& install, const Surroundings& aro
          backup_words(install, around, "`skvr-server remove` puts the backup back");
 }
 
-std::time_t seconds(fs::file_time_type time) {
-  return std::chrono::system_clock::to_time_t(
-      std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-          std::chrono::file_clock::to_sys(time)));
+std::time_t seconds(std::chrono::system_clock::time_point time) {
+  return std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(time));
 }
 
 // Where the agent has told more of a request that has ended, of the logs that it keeps on the
@@ -138,11 +136,11 @@ std::time_t seconds(fs::file_time_type time) {
 std::string logs(const QueuedRequest& ended, const Surroundings& around) {
   std::time_t first = std::numeric_limits<std::time_t>::min();
   for (const QueuedRequest& other : around.requests) {
-    if (other.stage != Stage::waiting && other.written < ended.written)
-      first = std::max(first, seconds(other.written));
+    if (other.stage != Stage::waiting && other.changed < ended.changed)
+      first = std::max(first, seconds(other.changed));
   }
   for (const std::string_view log : {"LOG/ERROR.DAT", "LOG/MESSAGE.DAT"}) {
-    if (holds_record_between(around.queue.folder() / log, first, seconds(ended.written)))
+    if (holds_record_between(around.queue.folder() / log, first, seconds(ended.changed)))
       return "see its " + std::string(log);
   }
   return R"(the server holds no record of it: see the workstation's own, C:\SKVR\MESSAGE.DAT )"
