@@ -275,7 +275,8 @@ TEST_F(RequestCommands, ANumberIsTakenWhileAFileBearsItAndOnlyTheHighestComesBac
 }
 
 TEST_F(RequestCommands, StatusTellsEachOutcomeInWords) {
-  EXPECT_EQ(site.ask("status").output, "No requests.\n");
+  EXPECT_EQ(site.ask("status").output,
+            "No requests.\nWS01 has not reached this server, and nothing has been asked of it.\n");
   site.queue("install", {"APP.PKG", R"(C:\APP)", "--name", "APP.1"});
   site.queue("install", {"APP.PKG", R"(C:\APP)", "--name", "APP.2", "--discard-backup"});
   site.edit(site.queue("install", {"APP.PKG", R"(C:\APP)"}),

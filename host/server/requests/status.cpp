@@ -215,7 +215,16 @@ void print_status(const fs::path& server, const std::string& workstation, std::o
     for (const QueuedRequest& queued : requests) print(queued, {queue, requests}, out);
     any = any || !requests.empty();
   }
-  if (!any) out << "No requests.\n";
+  if (any) return;
+  out << "No requests.\n";
+  // A workstation makes its folder when it first reaches the server, so a mistyped name shows.
+  if (workstation.empty()) return;
+  const fs::path folder = Queue(server, workstation).folder();
+  std::error_code unreadable;
+  if (!fs::exists(folder, unreadable)) {
+    out << folder.filename().string()
+        << " has not reached this server, and nothing has been asked of it.\n";
+  }
 }
 
 }  // namespace server
