@@ -48,6 +48,10 @@ int rename_without_replacing(const Place& from, const Place& to) {
   return renameat(from.at(), from.name.c_str(), to.at(), to.name.c_str());
 }
 
+Status status_of(const Place& place) {
+  return folder::status_of(place.at(), place.name, place.path(), *place.entry);
+}
+
 // To the directory functions, a malformed name is a path that is not there.
 Error as_path_error(Error error) {
   return error == Error::file_not_found ? Error::path_not_found : error;
@@ -158,7 +162,7 @@ Result<Status> Folder::status(std::string_view path) {
   const std::lock_guard lock(state_->mutex);
   const Result<Place> place = state_->existing(path);
   if (!place) return place.error();
-  return status_of(place->path(), *place->entry);
+  return status_of(*place);
 }
 
 Error Folder::set_attributes(std::string_view path, u8 attributes) {
@@ -168,7 +172,7 @@ Error Folder::set_attributes(std::string_view path, u8 attributes) {
   const u8 foreign_bits = place->is_directory() ? kVolumeLabel : kVolumeLabel | kDirectory;
   if (place->is_root() || (attributes & foreign_bits)) return Error::access_denied;
 
-  const u8 present = status_of(place->path(), *place->entry).attributes;
+  const u8 present = status_of(*place).attributes;
   if ((present & kAnyFile) == (attributes & kAnyFile)) return Error::none;
   const Descriptor file = open_at(*place, O_RDONLY);
   return file ? store_attributes(file.get(), attributes) : host_error();
@@ -178,7 +182,7 @@ Error Folder::remove(std::string_view path) {
   const std::lock_guard lock(state_->mutex);
   const Result<Place> place = state_->existing(path);
   if (!place) return place.error();
-  if (status_of(place->path(), *place->entry).attributes & (kDirectory | kReadOnly)) {
+  if (status_of(*place).attributes & (kDirectory | kReadOnly)) {
     return Error::access_denied;
   }
   if (!state_->claims.admit(inode_of(*place->entry), kTakingAway)) return Error::sharing_violation;
@@ -242,7 +246,7 @@ Result<Search> Folder::search(std::string_view pattern, u8 attributes) {
     if (!only) return only.error();
     if (!only->entry) return search;
     search.names_ = {charset.upper(last)};
-    search.only_status_ = status_of(only->path(), *only->entry);
+    search.only_status_ = status_of(*only);
     return search;
   }
 

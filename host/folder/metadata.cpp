@@ -1,10 +1,15 @@
 #include "folder/metadata.h"
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <ctime>
 #include <limits>
 
@@ -57,6 +62,32 @@ Status make_status(const struct stat& host, const AttributeText& stored, ssize_t
           u32(std::min<u64>(host.st_size, std::numeric_limits<u32>::max()))};
 }
 
+// The call that reads an extended attribute of an entry of an open directory, from Linux 6.13 on.
+// The number is the same on every architecture.
+constexpr long kGetAttributeAt = 464;
+struct AttributeArguments {
+  u64 value;
+  u32 size;
+  u32 flags;
+};
+std::atomic<bool> may_read_at{true};
+
+// Read by the directory, the text cannot come from outside it, even where a directory on the way
+// to it has meanwhile been swapped for a symbolic link. An older kernel walks the path again.
+ssize_t read_attribute(int directory, const std::string& name, const std::string& path,
+                       AttributeText& text) {
+  if (may_read_at.load(std::memory_order_relaxed)) {
+    AttributeArguments arguments{u64(reinterpret_cast<std::uintptr_t>(text.data())),
+                                 u32(text.size()), 0};
+    const long length = syscall(kGetAttributeAt, directory, name.c_str(), AT_SYMLINK_NOFOLLOW,
+                                kAttributeName, &arguments, sizeof arguments);
+    // A sandbox may refuse a call that it does not know rather than say that there is none.
+    if (length >= 0 || (errno != ENOSYS && errno != EPERM)) return length;
+    may_read_at.store(false, std::memory_order_relaxed);
+  }
+  return lgetxattr(path.c_str(), kAttributeName, text.data(), text.size());
+}
+
 }  // namespace
 
 Status status_of(int descriptor, const struct stat& host) {
@@ -64,9 +95,10 @@ Status status_of(int descriptor, const struct stat& host) {
   return make_status(host, text, fgetxattr(descriptor, kAttributeName, text.data(), text.size()));
 }
 
-Status status_of(const std::string& path, const struct stat& host) {
+Status status_of(int directory, const std::string& name, const std::string& path,
+                 const struct stat& host) {
   AttributeText text;
-  return make_status(host, text, lgetxattr(path.c_str(), kAttributeName, text.data(), text.size()));
+  return make_status(host, text, read_attribute(directory, name, path, text));
 }
 
 Error store_attributes(int descriptor, u8 attributes) {

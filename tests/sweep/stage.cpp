@@ -25,9 +25,10 @@ void copy_tree(const fs::path& from, const fs::path& to) {
   for (const auto& entry : fs::directory_iterator(to)) fs::remove_all(entry);
   fs::copy(from, to, fs::copy_options::recursive);
   for (const auto& entry : fs::recursive_directory_iterator(from)) {
+    const folder::Descriptor original(open(entry.path().c_str(), O_RDONLY));
     struct stat host {};
-    if (stat(entry.path().c_str(), &host) != 0 || entry.is_directory()) continue;
-    const folder::Status status = folder::status_of(entry.path(), host);
+    if (fstat(original.get(), &host) != 0 || entry.is_directory()) continue;
+    const folder::Status status = folder::status_of(original.get(), host);
     const fs::path name = to / entry.path().lexically_relative(from);
     const folder::Descriptor copy(open(name.c_str(), O_RDONLY));
     folder::store_time(copy.get(), status.time);
