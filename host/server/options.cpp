@@ -18,7 +18,9 @@ CLI::Validator country_code() {
         }
         std::string list;
         for (const u16 code : known) list += (list.empty() ? "" : ", ") + std::to_string(code);
-        return "DOS here has no tables for country " + given + "; give one of " + list;
+        const std::string wrong = number ? "DOS here has no tables for country " + given
+                                         : "'" + given + "' is no country code";
+        return wrong + "; give one of " + list;
       },
       "COUNTRY");
 }

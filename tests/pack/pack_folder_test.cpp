@@ -129,7 +129,7 @@ TEST_F(PackFolder, NamesWhatDosCannotHoldAndLeavesTheFileAlone) {
     expect_refusal("INSTALL.PROGRAM names no program", {"--set", setting});
   }
   expect_refusal("no tables for country 999", {"--country", "999"});
-  expect_refusal("no tables for country  81", {"--country", " 81"});
+  expect_refusal("' 81' is no country code", {"--country", " 81"});
   for (const char* name : {"MYAPPLICATION.PKG", "NEW/A B.PKG", "NEW/CON.PKG"}) {
     expect_refusal(std::string("cannot pack into ") + (out / name).string(), {}, out / name);
   }

@@ -353,8 +353,8 @@ TEST_F(Serve, TheCommandRefusesWhatItCannotServe) {
                                  "18446744073709551616"}) {
     cases.push_back({{folder / "a", "--disk-size", size}, "'" + size + "' is no size"});
   }
-  for (const std::string country : {" 1", "+1", "65537"})
-    cases.push_back({{folder / "a", "--country", country}, "no tables for country " + country});
+  for (const std::string country : {" 1", "+1", "1x", "65537"})
+    cases.push_back({{folder / "a", "--country", country}, "'" + country + "' is no country code"});
   // clang-format on
   for (const auto& [words, complaint] : cases) {
     Words command{built("skvr-server"), "serve", "--name", "SERVER1", "--listen", "127.0.0.1:0"};
