@@ -49,6 +49,9 @@ inline int obey(CLI::App& app, int argc, char** argv) {
     return 0;
   } catch (const CLI::Success& help) {
     return app.exit(help);
+  } catch (const CLI::ValidationError& error) {
+    // The line names the option and what is wrong with its value; the usage would bury it.
+    return complain(error.what());
   } catch (const CLI::ParseError& error) {
     const bool mistyped = argc > 1 && app.get_subcommands().empty();
     const std::string what =

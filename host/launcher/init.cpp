@@ -11,6 +11,8 @@
 #include "install/hand_off/environment.h"
 #include "launcher/environment.h"
 #include "message_files.h"
+#include "network/socket.h"
+#include "numbers.h"
 #include "pc/machine_ini.h"
 #include "pc/shell/shell.h"
 #include "platform/config/loader_line.h"
@@ -99,6 +101,17 @@ void check_outside_servers(const fs::path& workstation) {
   }
 }
 
+// A port of 0 asks a listener for any free one, and the PC's network speaks IPv4 alone.
+bool can_be_called(const std::string& address) {
+  constexpr std::string_view kHostName =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-.";
+  const std::size_t colon = address.rfind(':');
+  const std::string_view machine = std::string_view(address).substr(0, colon);
+  return network::is_address(address) && host::whole_number(address.substr(colon + 1)) != 0 &&
+         machine.find_first_not_of(kHostName) == std::string_view::npos &&
+         !machine.starts_with('-');
+}
+
 }  // namespace
 
 std::vector<std::string> start_files(const std::string& base) {
@@ -115,14 +128,39 @@ void check_agent_is_there(const pc::Config& config, const std::string& base) {
 }
 
 void check_hardware(const pc::Config& hardware, const fs::path& workstation) {
+  // Before init has written it, the settings are those of its command line.
+  const fs::path ini = pc::machine_ini(workstation);
+  const std::string file = fs::exists(ini) ? ini.string() + ": " : "";
   constexpr char kLowestLastDrive =
       control::kLowestLetter + std::size(control::kServerDirectories) - 1;
-  if (hardware.last_drive >= kLowestLastDrive) return;
-  throw std::runtime_error(pc::machine_ini(workstation).string() + ": last_drive is " +
-                           hardware.last_drive + ", and must be " + kLowestLastDrive +
-                           " or higher: the agent attaches the server's " +
-                           std::to_string(std::size(control::kServerDirectories)) +
-                           " directories at letters from " + control::kLowestLetter + ": up");
+  if (hardware.last_drive < kLowestLastDrive) {
+    throw std::runtime_error(file + "last_drive is " + hardware.last_drive + ", and must be " +
+                             kLowestLastDrive + " or higher: the agent attaches the server's " +
+                             std::to_string(std::size(control::kServerDirectories)) +
+                             " directories at letters from " + control::kLowestLetter + ": up");
+  }
+  // DOS would take the tables of another country, and show dates and names in its way.
+  if (std::ranges::count(pc::known_countries(), hardware.country) == 0) {
+    throw std::runtime_error(file + "country is " + std::to_string(hardware.country) +
+                             ", for which DOS here has no tables; give one of " +
+                             pc::known_countries_text());
+  }
+  const auto uncallable = std::ranges::find_if_not(
+      hardware.servers, [](const auto& server) { return can_be_called(server.second); });
+  if (uncallable != hardware.servers.end()) {
+    throw std::runtime_error(file + uncallable->first + " is at " + uncallable->second +
+                             ", which no workstation can call: give an IPv4 address or a host "
+                             "name, and a port from 1 to 65535, such as 127.0.0.1:1139");
+  }
+  // Its drives would lie among the other's files, and each would install into the other.
+  const std::vector<fs::path> above = host::folder_and_above(workstation);
+  const auto outer =
+      std::find_if(std::next(above.begin()), above.end(),
+                   [](const fs::path& folder) { return fs::exists(pc::machine_ini(folder)); });
+  if (outer != above.end()) {
+    throw std::runtime_error(workstation.string() + " lies inside the workstation's folder " +
+                             outer->string() + ": give the workstation a folder of its own");
+  }
 }
 
 pc::Config standard_hardware(const std::string& server, const std::string& address) {

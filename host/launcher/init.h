@@ -14,7 +14,8 @@ pc::Config standard_hardware(const std::string& server, const std::string& addre
 
 // Throws std::runtime_error, naming the setting and the rule, for hardware on which the agent
 // cannot start or install: a last_drive that leaves fewer letters from D: up than the server's
-// directories take.
+// directories take, a country whose tables DOS lacks, or a server's address that no workstation can
+// call. So also for a workstation whose folder lies inside another's.
 void check_hardware(const pc::Config& hardware, const std::filesystem::path& workstation);
 
 // What the loader needs in the BIN directory under `base` to start the agent: the batch file, then

@@ -31,6 +31,10 @@ std::string check_server(const std::string& server) {
   return check_name(server.substr(0, equals));
 }
 
+std::string check_folder(const std::string& folder) {
+  return folder.empty() ? "is empty: name the workstation's folder, such as ws" : "";
+}
+
 // The folder as a POSIX shell reads it back, and not as an option: only plain characters go bare.
 std::string quoted_for_a_shell(std::string folder) {
   constexpr std::string_view kPlain =
@@ -55,7 +59,8 @@ struct Job {
 void add_init(CLI::App& app, Job& job) {
   CLI::App& command = *app.add_subcommand("init", "Set a workstation up, ready to run");
   command.add_option("DIR", job.folder, "Its folder, made when missing, outside any server's")
-      ->required();
+      ->required()
+      ->check(check_folder);
   command.add_option("--name", job.name, "Its network name, such as WS01")
       ->required()
       ->check(check_name);
@@ -76,7 +81,9 @@ void add_init(CLI::App& app, Job& job) {
 void add_run(CLI::App& app, Job& job) {
   CLI::App& command =
       *app.add_subcommand("run", "Power on, and work through the server's requests");
-  command.add_option("DIR", job.folder, "The workstation's folder")->required();
+  command.add_option("DIR", job.folder, "The workstation's folder")
+      ->required()
+      ->check(check_folder);
   command.footer(
       "Ends with 0 when nothing is left to do, or the server could not be reached at the start;\n"
       "214 when an install failed, the agent could not start, a request became ERR, or one has to\n"
@@ -88,7 +95,9 @@ void add_run(CLI::App& app, Job& job) {
 
 void add_exec(CLI::App& app, Job& job) {
   CLI::App& command = *app.add_subcommand("exec", "Run one program, and end with its exit code");
-  command.add_option("DIR", job.folder, "The workstation's folder")->required();
+  command.add_option("DIR", job.folder, "The workstation's folder")
+      ->required()
+      ->check(check_folder);
   command
       .add_option("PROGRAM", job.program,
                   R"(The DOS path of a .COM, .EXE or .BAT, in quotes: 'C:\SKVR\BIN\INSAGENT.EXE')")

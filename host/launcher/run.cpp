@@ -291,6 +291,17 @@ class Launcher {
   std::optional<int> status_;
 };
 
+// DOS loads whatever file it is given, and would run a text as code.
+void check_is_a_program(const std::string& dos_path) {
+  constexpr std::string_view kExtensions[] = {".COM", ".EXE", ".BAT"};
+  const std::string name = upper(dos_path.substr(dos_path.find_last_of("\\:") + 1));
+  const std::size_t length = kExtensions[0].size();
+  const std::string extension = name.size() > length ? name.substr(name.size() - length) : "";
+  if (std::ranges::count(kExtensions, extension) == 0) {
+    throw std::runtime_error("'" + dos_path + "' is no program: name a .COM, .EXE or .BAT");
+  }
+}
+
 }  // namespace
 
 int run(const fs::path& workstation, std::ostream& out, const Become& become) {
@@ -299,6 +310,7 @@ int run(const fs::path& workstation, std::ostream& out, const Become& become) {
 
 int exec(const fs::path& workstation, const std::string& dos_path,
          const std::vector<std::string>& arguments, std::ostream& out) {
+  check_is_a_program(dos_path);
   const bool is_the_agents = is_system_program(dos_path);
   const pc::Config config =
       is_the_agents ? read_hardware(workstation) : pc::read_machine_ini(workstation);

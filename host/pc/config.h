@@ -40,5 +40,7 @@ struct Config {
 
 // The countries whose tables DOS has here, in rising order. Any other takes those of the first.
 std::vector<u16> known_countries();
+// The same as a list for a reader: "1, 31, 81".
+std::string known_countries_text();
 
 }  // namespace pc

@@ -16,11 +16,9 @@ CLI::Validator country_code() {
           given = std::to_string(*number);  // which CLI11 would read as octal after a 0
           return {};
         }
-        std::string list;
-        for (const u16 code : known) list += (list.empty() ? "" : ", ") + std::to_string(code);
         const std::string wrong = number ? "DOS here has no tables for country " + given
                                          : "'" + given + "' is no country code";
-        return wrong + "; give one of " + list;
+        return wrong + "; give one of " + pc::known_countries_text();
       },
       "COUNTRY");
 }

@@ -76,11 +76,41 @@ TEST(Init, RefusesWhatTheAgentCouldNotUse) {
       {"NINECHARS", "S=127.0.0.1:1"}, {"A B", "S=127.0.0.1:1"},   {"premium", "S=127.0.0.1:1"},
       {"WS01", "=127.0.0.1:1"},       {"WS01", "S=host:port"},    {"WS01", "127.0.0.1:1"},
       {"WS01", "S=127.0.0.1:+1"},     {"WS01", "S=127.0.0.1:1 "}, {"WS01", "S=127.0.0.010:1"},
-      {"WS01", "S=127.0.0.1 x:1"},    {"WS01", "S=127.1:1"},      {"WS01", "S=127.0.0.1:65536"}};
+      {"WS01", "S=127.0.0.1 x:1"},    {"WS01", "S=127.1:1"},      {"WS01", "S=127.0.0.1:65536"},
+      {"WS01", "S=127.0.0.1:0"},      {"WS01", "S=[::1]:1139"},   {"WS01", "S=-host:1"}};
   for (const auto& [name, server] : cases) {
-    EXPECT_EQ(workstation({"init", folder.path(), "--name", name, "--server", server}), 2);
+    const Finished init = workstation({"init", folder.path(), "--name", name, "--server", server});
+    EXPECT_EQ(init, 2) << name << ' ' << server;
+    EXPECT_EQ(std::ranges::count(init.output, '\n'), 1) << "the line alone:\n" << init.output;
   }
   EXPECT_TRUE(fs::is_empty(folder.path()));
+  EXPECT_THAT(workstation({"init", "", "--name", "WS01", "--server", "S=host:1"}).output,
+              HasSubstr("DIR: is empty"));
+}
+
+TEST(Init, RefusesAFolderInsideAWorkstationsAndRunDoesToo) {
+  const test::TempFolder folder;
+  const Words server{"--name", "WS01", "--server", "S=host:1"};
+  const auto with = [](Words words, const Words& more) {
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+  };
+  ASSERT_EQ(workstation(with({"init", folder / "outer"}, server)), 0);
+  const test::Tree before = test::snapshot(folder.path());
+  const std::string inside = "lies inside the workstation's folder " + (folder / "outer").string();
+  for (const fs::path& inner : {folder / "outer/C/X", folder / "outer/elsewhere"}) {
+    const Finished init = workstation(with({"init", inner}, server));
+    EXPECT_EQ(init, 2);
+    EXPECT_THAT(init.output, HasSubstr(inside)) << inner;
+  }
+  EXPECT_EQ(test::snapshot(folder.path()), before);
+
+  // Made by hand, as by copying a workstation into another's drive.
+  fs::copy(folder / "outer", folder / "inner", fs::copy_options::recursive);
+  fs::rename(folder / "inner", folder / "outer/C/INNER");
+  const Finished run = workstation({"run", folder / "outer/C/INNER"});
+  EXPECT_EQ(run, 2);
+  EXPECT_THAT(run.output, HasSubstr(inside));
 }
 
 TEST(Init, RefusesAServersFolderAndWhatLiesInIt) {
@@ -99,6 +129,10 @@ TEST(Init, RefusesAServersFolderAndWhatLiesInIt) {
   refused(served / "REQREPLY" / "WS02", served);
   refused(served / "FILESERV" / "new" / "ws", served);
   refused(folder / "idle", folder / "idle");
+  // A FILESERV folder alone makes no server.
+  fs::create_directories(folder / "half" / "FILESERV");
+  EXPECT_EQ(workstation({"init", folder / "half" / "ws", "--name", "WS02", "--server", "S=host:1"}),
+            0);
   // What makes it one while it is served is the server's hold on it.
   fs::remove_all(served / "FILESERV");
   fs::remove_all(served / "REQREPLY");
@@ -138,6 +172,9 @@ TEST(MachineIni, AMistakeIsNamedWithItsLine) {
       {"[netbios]\nSERVER1 = 1139",          "line 2: expected an address"},
       {"[drive D]\nkind = fixed",            "drive D, whose folder is missing"},
       {"[machine]\nboot_drive = E",          "boot_drive must be"},
+      {"[machine]\ncountry = 999",           "country is 999, for which DOS here has no tables"},
+      {"[netbios]\nS1 = 127.0.0.1:0",         "S1 is at 127.0.0.1:0, which no workstation can"},
+      {"[netbios]\nS1 = [::1]:1139",          "S1 is at [::1]:1139, which no workstation can"},
   };
   // clang-format on
   for (const auto& [text, complaint] : cases) {
@@ -183,6 +220,12 @@ TEST(Exec, RunsOneProgramAndEndsWithItsCode) {
   EXPECT_EQ(site.exec(R"(C:\MISSING.EXE)"), 127);
   EXPECT_EQ(site.exec(R"(C:\EXITWITH.COM)", {"0", std::string(130, 'x')}), 127);
   EXPECT_EQ(site.exec("INSAGENT.EXE"), 2);
+  // DOS would load any file, and run a text as code.
+  for (const char* file : {R"(C:\SKVR\QORSKVR2.INI)", R"(C:\EXITWITH)", R"(C:\.COM)"}) {
+    const Finished refused = site.exec(file);
+    EXPECT_EQ(refused, 2);
+    EXPECT_THAT(refused.output, HasSubstr("is no program: name a .COM, .EXE or .BAT")) << file;
+  }
 }
 
 TEST(Exec, TheMasterEnvironmentLastsUntilTheMachineStartsAgain) {

@@ -43,10 +43,11 @@ Tree snapshot(const fs::path& folder) {
   return tree;
 }
 
+// The server first, so that the workstation is set up with the address that it listens on.
 Site::Site() : hardware(launcher::standard_hardware("SERVER1", "")) {
   hardware.instant_clock = true;
-  launcher::init(folder_ / "workstation", hardware, name_, "SERVER1");
   start_server();
+  launcher::init(folder_ / "workstation", hardware, name_, "SERVER1");
 }
 
 Site::Site(const Site& other, std::string name)

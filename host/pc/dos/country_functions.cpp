@@ -187,4 +187,11 @@ std::vector<u16> known_countries() {
   return numbers;
 }
 
+std::string known_countries_text() {
+  std::string list;
+  for (const u16 code : known_countries())
+    list += (list.empty() ? "" : ", ") + std::to_string(code);
+  return list;
+}
+
 }  // namespace pc
