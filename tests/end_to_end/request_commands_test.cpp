@@ -160,6 +160,15 @@ TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
       {"restart", {"--name", "\xC3\x89" "DITEUR"},          "signs of ASCII alone"},
       {"install", {"APP.PKG", R"(C:\APP)", "--name", "APP.\xE9"}, "signs of ASCII alone"},
       {"execute", {"BIN/JOB.BAT", "--name", "JOB\x1B[2J"},   "signs of ASCII alone"},
+      {"restart", {"--name", "BAD NAME"},                   "'BAD NAME' has a blank"},
+      {"restart", {"--name", "BAD\x7F"},                    "signs of ASCII alone"},
+      {"execute", {"BIN/JOB.BAT", "caf\xC3\xA9"},            "beyond ASCII"},
+      {"execute", {"BIN/JOB.BAT", "one\rtwo"},              "beyond ASCII or a control"},
+      {"install", {"APP.PKG", R"(C:\APP)", "--trial", R"(c:\app\)"},   "overlap"},
+      {"install", {"APP.PKG", R"(C:\APP)", "--trial", R"(C:\APP\TRY)"}, "overlap"},
+      {"install", {"APP.PKG", R"(C:\APP\TRY)", "--trial", R"(C:\)"},   "overlap"},
+      {"install", {"APP.PKG", R"(D:\)", "APP.PKG", R"(C:\APP\A)", "--trial", R"(C:\APP)"},
+                                                            "the trial directory C:\\APP and the target C:\\APP\\A"},
   };
   // clang-format on
   const test::Tree before = test::snapshot(site.requests());
@@ -169,6 +178,67 @@ TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
     EXPECT_THAT(refused.output, HasSubstr(complaint));
   }
   EXPECT_EQ(test::snapshot(site.requests()), before);
+}
+
+TEST_F(RequestCommands, AFileMayBeGivenByAHostPathThatLeadsIntoFileserv) {
+  const fs::path file_server = site.server_folder() / "FILESERV";
+  const auto first_file = [&](const std::string& id) {
+    const server::QueuedRequest queued = server::Queue(site.server_folder(), "WS01").find(id);
+    const server::Request& request = queued.request.value();
+    return std::string(request.program ? request.program->program.view()
+                                       : request.entries.at(0).change_file.view());
+  };
+  for (const fs::path& given : {file_server / "APP.PKG", file_server / "BIN" / ".." / "APP.PKG"}) {
+    EXPECT_EQ(first_file(site.queue("install", {given, R"(C:\APP)"})),
+              R"(\\SERVER\FILESERV\APP.PKG)");
+  }
+  EXPECT_EQ(first_file(site.queue("execute", {file_server / "BIN" / "JOB.BAT"})),
+            R"(\\SERVER\FILESERV\BIN\JOB.BAT)");
+
+  // Neither a link nor a climb leads out, however the path begins.
+  const test::TempFolder elsewhere;
+  fs::copy(file_server / "APP.PKG", elsewhere / "OUT.PKG");
+  fs::create_symlink(elsewhere / "OUT.PKG", file_server / "LINK.PKG");
+  const test::Tree before = test::snapshot(site.requests());
+  for (const fs::path& given :
+       {elsewhere / "OUT.PKG", file_server / "LINK.PKG", file_server / ".." / "FILESERV.PKG"}) {
+    const test::Finished refused = site.ask("install", {given, R"(C:\APP)"});
+    EXPECT_EQ(refused, 2);
+    EXPECT_THAT(refused.output, HasSubstr("'" + given.string() + "' lies outside")) << given;
+  }
+  EXPECT_EQ(test::snapshot(site.requests()), before);
+}
+
+TEST_F(RequestCommands, ATrialDirectoryMayLieBesideTheTarget) {
+  for (const char* trial : {R"(C:\APPX)", R"(D:\APP)", R"(C:\AP)"}) {
+    EXPECT_EQ(site.ask("install", {"APP.PKG", R"(C:\APP)", "--trial", trial}), 0) << trial;
+  }
+}
+
+TEST_F(RequestCommands, ARequestNumberIsTakenInEitherCase) {
+  const std::string trial = site.queue("install", {"APP.PKG", R"(C:\APP)", "--trial", R"(C:\TRY)"});
+  const std::string install = site.queue("install", {"APP.PKG", R"(C:\APP)"});
+  const auto lower = [](std::string id) {
+    std::ranges::transform(id, id.begin(), [](unsigned char c) { return std::tolower(c); });
+    return id;
+  };
+  const std::string promote = site.queue("install", {"--promote", lower(trial)});
+  const std::string remove = site.queue("remove", {lower(install)});
+  EXPECT_THAT(site.ask("remove", {trial}).output,
+              HasSubstr(promote + " waits to promote " + trial));
+  EXPECT_THAT(site.ask("remove", {install}).output,
+              HasSubstr(remove + " waits to remove " + install));
+}
+
+TEST_F(RequestCommands, AWorkstationThatHasNeverCalledIsNamedAsSuch) {
+  const std::string never = "WS01 has not reached this server yet";
+  for (int queued = 0; queued < 2; ++queued) {
+    EXPECT_THAT(site.ask("restart").output, HasSubstr(never)) << "request " << queued;
+  }
+  ASSERT_EQ(site.run(), 0);
+  const test::Finished queued = site.ask("restart");
+  EXPECT_EQ(queued, 0);
+  EXPECT_THAT(queued.output, testing::Not(HasSubstr(never)));
 }
 
 TEST_F(RequestCommands, NamesThatDosTakesForOneAreShownAndNotChosenFrom) {

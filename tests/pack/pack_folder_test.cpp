@@ -28,7 +28,7 @@ TEST_F(PackFolder, KeepsTheWholeTreeAndTheSettings) {
   fs::rename(source / "WORDS.TXT", source / "Words.txt");
 
   // The second run finds the first one's file within the source.
-  const Words settings{"--set", "A.KEY=old", "--set", "$global.b=x=1, y", "--set", "A.KEY=$(B)"};
+  const Words settings{"--set", "A.KEY=$(B)", "--set", "$global.b=x=1, y"};
   for (int round = 0; round < 2; ++round) ASSERT_EQ(run(source / "SELF.PKG", settings), 0);
   ASSERT_EQ(unpack(R"(C:\SRC\SELF.PKG)"), kSuccess);
   EXPECT_TRUE(tree() == expected);
@@ -125,6 +125,7 @@ TEST_F(PackFolder, NamesWhatDosCannotHoldAndLeavesTheFileAlone) {
   fs::remove(source / "link");
   expect_refusal("KEY=A.B", {"--set", "KEY=A.B"});
   expect_refusal("255", {"--set", "A.B=" + std::string(256, 'x')});
+  expect_refusal("A.KEY twice", {"--set", "A.key=1", "--set", "B.KEY=2", "--set", "a.KEY=3"});
   for (const char* setting : {"INSTALL.PROGRAM=", "install.Program=  "}) {
     expect_refusal("INSTALL.PROGRAM names no program", {"--set", setting});
   }

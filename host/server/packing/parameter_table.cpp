@@ -14,6 +14,9 @@ constexpr std::size_t kEndOfList = 0xFFFF;
 // Named things in the order in which they were first mentioned.
 template <class T>
 struct Named : std::vector<std::pair<std::string, T>> {
+  bool contains(const std::string& name) const {
+    return std::ranges::count(*this, name, &std::pair<std::string, T>::first) != 0;
+  }
   T& operator[](const std::string& name) {
     const auto is_it = [&](const auto& item) { return item.first == name; };
     const auto found = std::find_if(this->begin(), this->end(), is_it);
@@ -68,7 +71,11 @@ std::string parameter_table(const std::vector<std::string>& settings) {
       throw std::runtime_error("--set takes SECTION.KEY=VALUE, not " + setting);
     }
     const std::string name = folder::Charset().upper(setting.substr(0, equals));
-    sections[name.substr(0, dot)][name.substr(dot + 1)] = setting.substr(equals + 1);
+    Named<std::string>& keys = sections[name.substr(0, dot)];
+    const std::string key = name.substr(dot + 1);
+    if (keys.contains(key))
+      throw std::runtime_error("--set gives " + name + " twice: give it once");
+    keys[key] = setting.substr(equals + 1);
   }
 
   require_programs(sections);

@@ -7,8 +7,8 @@
 namespace server {
 
 // Each setting is SECTION.KEY=VALUE. Sections and keys are put in upper case, as the agent asks for
-// them, and of two values for one key the later holds. No settings give no table. Throws for a
-// setting that is malformed or too long, and for a key that names a program but holds no name.
+// them. No settings give no table. Throws for a setting that is malformed or too long, for a key
+// that is given twice, in any case, and for a key that names a program but holds no name.
 std::string parameter_table(const std::vector<std::string>& settings);
 
 }  // namespace server

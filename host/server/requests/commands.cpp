@@ -149,8 +149,14 @@ class Commands {
     command.add_option("WORKSTATION", given_->workstation, "Its name, such as WS01")->required();
     command.callback([given = given_, compose] {
       const Queue queue(server_folder(given->server), given->workstation);
+      const bool reached = queue.has_been_reached();
       const std::string id = queue.add([&](auto& next) { return compose(*given, queue, next); });
-      std::cout << id << " waits for " << queue.folder().filename().string() << ".\n";
+      const std::string workstation = queue.folder().filename().string();
+      std::cout << id << " waits for " << workstation << ".\n";
+      if (!reached) {
+        std::cout << workstation << " has not reached this server yet; the request waits all "
+                  << "the same, for a workstation of that name.\n";
+      }
     });
     return command;
   }
@@ -159,8 +165,16 @@ class Commands {
     // A workstation would show other bytes as other characters, or obey them as controls.
     const CLI::Validator printable(
         [](const std::string& name) -> std::string {
+          if (name.find(' ') != name.npos) {
+            return "'" + name +
+                   "' has a blank, which a request's name cannot hold: join its "
+                   "words by dots, such as EDITOR.2.0";
+          }
           const bool plain = std::ranges::all_of(name, [](u8 c) { return c > ' ' && c < 0x7F; });
-          return plain ? "" : "use letters, digits and signs of ASCII alone, such as EDITOR.2.0";
+          return plain ? ""
+                       : "'" + name +
+                             "' holds a character beyond ASCII or a control: use "
+                             "letters, digits and signs of ASCII alone, such as EDITOR.2.0";
         },
         "");
     command

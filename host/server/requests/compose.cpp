@@ -48,10 +48,14 @@ bool is_dos_path(std::string_view path) {
   return std::ranges::all_of(charset.split(path), [&](auto name) { return charset.is_name(name); });
 }
 
+bool beyond_ascii(std::string_view text) {
+  return std::ranges::any_of(text, [](u8 c) { return c > 0x7F; });
+}
+
 std::string dos_directory(const std::string& given) {
   // Only the workstation knows which bytes are halves of a character, so such a path stays as it
   // is.
-  const bool foreign = std::ranges::any_of(given, [](u8 c) { return c > 0x7F; });
+  const bool foreign = beyond_ascii(given);
   std::string path = foreign ? given : upper(given);
   if (!foreign && path.size() > 3 && path.ends_with('\\')) path.pop_back();
   // A blank may be part of a DOS name, but the agent ends a target at it.
@@ -68,7 +72,14 @@ std::string dos_directory(const std::string& given) {
 std::string in_file_server(const fs::path& server, const std::string& given) {
   const fs::path root = server / "FILESERV";
   std::string path = given;
-  if (fs::exists(given) && !fs::exists(root / given)) path = fs::relative(given, root);
+  // A host path is taken by where it leads, so that neither a link nor ".." can lead out.
+  if (fs::path(given).is_absolute() || (fs::exists(given) && !fs::exists(root / given))) {
+    const fs::path within = fs::weakly_canonical(fs::absolute(given))
+                                .lexically_relative(fs::weakly_canonical(fs::absolute(root)));
+    require(!within.empty() && *within.begin() != ".." && within != ".",
+            "'" + given + "' lies outside " + root.string() + ": put it there, under an 8.3 name");
+    path = within;
+  }
   const bool climbs = std::ranges::any_of(
       fs::path(path), [](const fs::path& part) { return part == "." || part == ".."; });
   const bool on_the_host = !climbs && fs::exists(root / path);
@@ -84,6 +95,16 @@ std::string in_file_server(const fs::path& server, const std::string& given) {
           "'" + given +
               "' has a blank, which no name in a request can hold: rename it, such as A_B.PKG");
   return '\\' + upper(path);
+}
+
+// Whether one DOS directory is the other or lies in it, as dos_directory() leaves them: in upper
+// case, without a trailing backslash but at a root. Where a path has bytes beyond ASCII, only the
+// workstation knows which are halves of a character, so such a pair overlaps only when it is equal.
+bool overlap(std::string_view one, std::string_view other) {
+  if (one.size() > other.size()) std::swap(one, other);
+  if (one == other) return true;
+  if (beyond_ascii(one) || beyond_ascii(other) || !other.starts_with(one)) return false;
+  return one.ends_with('\\') || other[one.size()] == '\\';
 }
 
 std::string base_name(std::string_view path) {
@@ -174,7 +195,15 @@ Request install_request(const fs::path& server, const InstallOrder& order, const
     Entry entry = change_entry(server, change);
     entry.packed_file.fill(std::string(kRequestReply) + id + ".BK" +
                            std::to_string(request.entries.size() + 1));
-    if (trial) entry.file_server_target.fill(dos_directory(order.trial_directory));
+    if (trial) {
+      const std::string trial_directory = dos_directory(order.trial_directory);
+      require(!overlap(trial_directory, entry.local_target.view()),
+              "the trial directory " + trial_directory + " and the target " +
+                  std::string(entry.local_target.view()) +
+                  " overlap: give --trial a directory that is neither the target, nor in it, "
+                  "nor holds it");
+      entry.file_server_target.fill(trial_directory);
+    }
     add_entry(request, entry, change.selected, trial ? 0 : kRunProgram);
   }
 
@@ -252,6 +281,11 @@ Request execute_request(const fs::path& server, const ExecuteOrder& order) {
   const std::string path = in_file_server(server, program_to_run(order));
   std::string parameters;
   for (const std::string& argument : order.arguments) {
+    // The workstation would show other bytes as other characters, and end the line at a control.
+    require(std::ranges::all_of(argument, [](u8 c) { return c >= ' ' && c < 0x7F; }),
+            "the argument '" + argument +
+                "' holds a character beyond ASCII or a control: the program takes letters, "
+                "digits, blanks and signs of ASCII alone");
     parameters += (parameters.empty() ? "" : " ") + argument;
   }
   require(std::string("Z:" + path + parameters).size() <= kLongestCommand,

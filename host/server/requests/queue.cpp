@@ -187,6 +187,8 @@ QueuedRequest Queue::find(const std::string& id) const {
                            ": `skvr-server status` lists them");
 }
 
+bool Queue::has_been_reached() const { return !folder::spellings(folder_, kCheckpoint).empty(); }
+
 std::string Queue::add(const std::function<Request(const std::string&)>& compose) const {
   // The lock is on REQREPLY, so that nothing is made before the request is whole.
   const fs::path all_workstations = folder_.parent_path();

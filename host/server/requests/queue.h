@@ -59,6 +59,9 @@ class Queue {
   // file of it is gone.
   std::string add(const std::function<Request(const std::string& id)>& compose) const;
 
+  // Whether the workstation has ever called: its agent makes its checkpoint then.
+  bool has_been_reached() const;
+
   const std::filesystem::path& folder() const { return folder_; }
 
  private:

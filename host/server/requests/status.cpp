@@ -217,12 +217,11 @@ void print_status(const fs::path& server, const std::string& workstation, std::o
   }
   if (any) return;
   out << "No requests.\n";
-  // A workstation makes its folder when it first reaches the server, so a mistyped name shows.
+  // So a mistyped name shows.
   if (workstation.empty()) return;
-  const fs::path folder = Queue(server, workstation).folder();
-  std::error_code unreadable;
-  if (!fs::exists(folder, unreadable)) {
-    out << folder.filename().string()
+  const Queue queue(server, workstation);
+  if (!queue.has_been_reached()) {
+    out << queue.folder().filename().string()
         << " has not reached this server, and nothing has been asked of it.\n";
   }
 }

@@ -50,6 +50,8 @@ TEST(Numbers, ASizeMayHaveAUnitOf1024) {
       {"+5",     kNone},
       {"KB",     kNone},
       {"64KBB",  kNone},
+      {"64KM",   kNone},
+      {"64MK",   kNone},
       {"64X",    kNone},
       {"64IB",   kNone},
       {"64BB",   kNone},
