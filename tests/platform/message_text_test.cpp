@@ -59,6 +59,10 @@ TEST_F(MessageText, IsWrittenInLines) {
       {x(70) + " " + x(100), x(70) + "\r\n " + x(78) + "\r\n" + x(22) + "\r\n"},
       {x(78) + "\n" + x(5), x(78) + "\r\n" + x(5) + "\r\n"},
       {x(78) + "\r\n" + x(5), x(78) + "\r\n" + x(5) + "\r\n"},
+      {x(79) + "\r\n" + x(5), x(79) + "\r\n" + x(5) + "\r\n"},
+      // A log's text, whose carriage returns are gone: a line that fits keeps its last word.
+      {x(73) + " path.\n" + x(5), x(73) + " path.\r\n" + x(5) + "\r\n"},
+      {x(73) + " paths.\n" + x(5), x(73) + "\r\n paths.\r\n" + x(5) + "\r\n"},
   };
   for (const auto& row : cases) EXPECT_EQ(wrap_message(row.text), row.lines);
 }

@@ -88,10 +88,12 @@ Result<std::string> fill_marks(std::string_view text, std::span<const std::strin
   return filled;
 }
 
-// Where a piece that is too long for one line is broken.
+// Where a piece that is too long for one line is broken. A line end found there goes whole with
+// its line: a carriage return before the line feed is where the break falls, and a text whose
+// carriage returns were taken out, as a log's is, has a line of all 79 characters before it.
 std::size_t break_point(std::string_view piece) {
   std::size_t point = piece.find_last_of(" \r\n", kLineWidth);
-  if (point != npos && point != 0 && piece[point] == '\n') --point;
+  if (point != npos && point != 0 && piece[point] == '\n' && piece[point - 1] == '\r') --point;
   return point == npos || point == 0 ? kLineWidth : point;
 }
 
@@ -124,7 +126,7 @@ std::string wrap_message(std::string_view text) {
     const std::size_t end = fits ? line_feed : break_point(rest);
     (lines += rest.substr(0, end)) += kLineEnd;
     if (end == npos) return lines;
-    rest.remove_prefix(fits ? end + 1 : end);
+    rest.remove_prefix(fits || (end < rest.size() && rest[end] == '\n') ? end + 1 : end);
   }
 }
 
