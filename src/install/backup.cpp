@@ -18,6 +18,7 @@ constexpr Reaction kBackupOutcomes[] = {
     // outcome       step pair   message                        alert
     {kOk,            kOk},
     {kFailed,        kFailed,    Message::bad_file_name,        kCannotProceed},
+    {kBadTarget,     kFailed,    Message::target_unusable,      kCannotProceed},
     {kExhausted,     kFailed,    Message::no_room_for_backup,   kResourceExhausted},
     {kTargetRefused, kFailed,    Message::file_in_use,          kCannotProceed},
     {kSessionEnded,  kPostponed, Message::server_not_answering, kResourceUnavailable},
@@ -58,10 +59,11 @@ std::vector<Insert> inserts_of(Message message, const Entry& entry) {
 }
 
 Pair QXLACPB2(const Entry& entry, Anchor& anchor) {
-  // Without a target the service would back up whatever directory is current.
+  // Without a target the service would back up whatever directory is current. The service itself
+  // never answers that its target is bad.
   const std::string target = backup_target(anchor.kind(), entry);
   const Triple outcome = target.empty()
-                             ? kFailed
+                             ? kBadTarget
                              : QXLACCBI(entry.change_file.view(), entry.packed_file.view(), target);
 
   set_component("QXLACPB2");

@@ -108,7 +108,7 @@ TEST(SpaceCheck, AnEntryOfAnotherTypeOnlyAddsItsNeed) {
 TEST(Backup, AFailureTakesTheEarlierBackupsWithItUnlessTheStepIsToBeRepeated) {
   // clang-format off
   const std::pair<Trouble, std::string> cases[] = {
-      {{lib_into(""),                                            "(8,0) 161, alert 2104/0"}, ""},
+      {{lib_into(""),                                            "(8,0) 154, alert 2104/0"}, ""},
       {{failing(Function::create, Error::disk_full, "LIB.BAK"), "(8,0) 180, alert 2127/1"}, ""},
       {{failing(Function::open, Error::access_denied, "LIB.TXT"), "(8,0) 184, alert 2169/1"}, ""},
       {{failing(Function::open, kEnded, "LIB.PKG"),              "(4,4) 209, alert 2127/0"}, "APP"},
@@ -135,7 +135,7 @@ TEST(Backup, AnUnselectedEntryKeepsTheBackupThatItHad) {
   write_file(agent.backup("APP"), "of an earlier request");
   agent.state().selected[0] = false;
   agent.kind().target_side = TargetSide{};
-  EXPECT_EQ(agent.step(QXLACPB1), "(8,0) 161, alert 2104/0");
+  EXPECT_EQ(agent.step(QXLACPB1), "(8,0) 154, alert 2104/0");
 
   // A backup of the selected entry that stayed behind goes, though an unselected one stands first.
   write_file(agent.backup("LIB"), "left by the failed backup");

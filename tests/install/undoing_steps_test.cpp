@@ -193,25 +193,25 @@ TEST(DeletingAPackedFile, EachStepHasItsOwnAnswers) {
     std::string restore, discard, remove, trial, backup;
   } cases[] = {
       {Error::file_not_found,
-       "(0,0)", "(0,0)", "(0,0)", "(20,0) 211, record QXLACPI4", "(8,0) 161, alert 2104/0"},
+       "(0,0)", "(0,0)", "(0,0)", "(20,0) 211, record QXLACPI4", "(8,0) 154, alert 2104/0"},
       {Error::access_denied,
        "(0,0)", "(20,0) 211, record QXLACPAP" + record, "(20,0) 211, record QXLACPRB" + record,
-       "(20,0) 211, record QXLACPI4", "(20,0) 161 211, alert 2104/0"},
+       "(20,0) 211, record QXLACPI4", "(20,0) 154 211, alert 2104/0"},
       {Error::not_ready,
        "(20,0) 211, record QXLACPRP" + record, "(20,0) 211, record QXLACPAP" + record,
        "(20,0) 211, record QXLACPRB" + record, "(8,0) 97, alert 2104/18 APP",
-       "(20,0) 161 211, alert 2104/0"},
+       "(20,0) 154 211, alert 2104/0"},
       {kEnded,
        "(4,4) 201, alert 2127/0 APP", "(4,4)", "(4,4) 201, alert 2127/0 APP",
-       "(8,0) 209, alert 2127/0", "(4,4) 161 209, alert 2104/0"},
+       "(8,0) 209, alert 2127/0", "(4,4) 154 209, alert 2104/0"},
       {kGone,
        "(4,4) 210, alert 2127/0 APP", "(4,4)", "(4,4) 210, alert 2127/0 APP",
-       "(8,0) 210, alert 2127/0", "(4,4) 161 210, alert 2104/0"},
+       "(8,0) 210, alert 2127/0", "(4,4) 154 210, alert 2104/0"},
       // The file service records this one itself, in the step's name.
       {Error::write_fault,
        "(20,0) 211, record QXLACPRP", "(20,0) 211, record QXLACPAP", "(20,0) 211, record QXLACPRB",
        "(20,0) 211, record QXLACPI4",
-       "(20,0) 161 211, alert 2104/0, record QXLACPB1, record QXLACPB1"},
+       "(20,0) 154 211, alert 2104/0, record QXLACPB1, record QXLACPB1"},
   };
   // clang-format on
   for (const auto& c : cases) {
