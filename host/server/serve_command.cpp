@@ -85,15 +85,16 @@ void add_serve_command(CLI::App& app) {
       ->add_option(
           "--disk-size", options->disk_size,
           "Let FILESERV, IMAGEA, IMAGEB and each workstation's folder in REQREPLY hold at most "
-          "this many bytes, such as 64KB; K, M and G are of 1024")
+          "this many bytes, such as 1MB; K, M and G are of 1024. The agent takes a disk with "
+          "60,000 bytes or fewer free for full")
       ->transform(host::number_option(
           host::byte_count,
           "is no size: give a whole number of bytes, perhaps with a unit, such as "
-          "64KB"))
+          "1MB"))
       ->check(CLI::Validator(
           [](const std::string& bytes) -> std::string {
             return std::strtoull(bytes.c_str(), nullptr, 10) == 0
-                       ? "a disk of no bytes holds nothing: give a size such as 64KB"
+                       ? "a disk of no bytes holds nothing: give a size such as 1MB"
                        : "";
           },
           "SIZE"));
