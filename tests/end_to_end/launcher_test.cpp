@@ -154,6 +154,26 @@ TEST(CommandLine, AMistakeIsAnsweredWithTheUsage) {
   EXPECT_THAT(workstation({"init", "ws"}).output, HasSubstr("SERVER1=127.0.0.1:1139"));
 }
 
+TEST(CommandLine, AWrongValueIsAnsweredWithItsLineAlone) {
+  const test::TempFolder folder;
+  const std::pair<Words, std::string> cases[] = {
+      {{"skvr-server", "restart", folder.path(), "WS01", "--name", "BAD NAME"}, "has a blank"},
+      {{"skvr-server", "install", folder.path(), "WS01", "--backup", "all"}, "not in"},
+      {{"skvr-server", "serve", folder / "srv", "--name", "S", "--country", "999"}, "no tables"},
+      {{"skvr-server", "serve", folder / "srv", "--name", "S", "--disk-size", "64KM"}, "no size"},
+      {{"skvr-workstation", "init", "ws", "--name", "A B", "--server", "S=h:1"}, "no network name"},
+  };
+  for (const auto& [words, complaint] : cases) {
+    Words command = words;
+    command[0] = test::built(command[0]);
+    const Finished refused = test::Command(command).wait();
+    EXPECT_EQ(refused, 2);
+    EXPECT_THAT(refused.output, HasSubstr(complaint));
+    EXPECT_EQ(std::ranges::count(refused.output, '\n'), 1) << refused.output;
+  }
+  EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
 TEST(MachineIni, AMistakeIsNamedWithItsLine) {
   const test::TempFolder folder;
   EXPECT_THAT(workstation({"run", folder.path()}).output, HasSubstr("skvr-workstation init"));
