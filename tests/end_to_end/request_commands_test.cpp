@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <thread>
+
 #include "server/resources.h"
 #include "support/site.h"
 
@@ -501,6 +504,27 @@ WS01     CMF00003  waiting  (malformed)
   EXPECT_EQ(remove, 2);
   EXPECT_THAT(remove.output, HasSubstr("CMF00002 is no install request"));
   EXPECT_EQ(ask({"restart", site.server_folder(), "WS01"}).output, "CMF00004 waits for WS01.\n");
+}
+
+TEST_F(RequestCommands, StatusSaysWhichRequestTheAgentIsAtWorkOn) {
+  // Never ends, once it has told that it runs.
+  test::write_file(site.server_folder() / "FILESERV/NEVER.BAT",
+                   "@ECHO OFF\r\nECHO started>C:\\STARTS.TXT\r\n:FOREVER\r\nGOTO FOREVER\r\n");
+  site.queue("execute", {"NEVER.BAT"});
+  site.queue("restart");
+  test::Command running({test::built("skvr-workstation"), "run", site.workstation()});
+  for (int tries = 0; !fs::exists(site.host_path(R"(C:\STARTS.TXT)")); ++tries) {
+    ASSERT_LT(tries, 6000) << "the program did not start";
+    std::this_thread::sleep_for(10ms);
+  }
+  const std::string at_work = R"(WS01     CMF00001  at work  execute NEVER
+                            the agent took it up and has not ended it; should the workstation have stopped, its next run goes on with it
+WS01     CMF00002  waiting  restart RESTART
+)";
+  EXPECT_EQ(site.ask("status").output, at_work);
+  running.signal(SIGTERM);
+  running.wait();
+  EXPECT_EQ(site.ask("status").output, at_work);
 }
 
 }  // namespace

@@ -77,14 +77,19 @@ bool take(std::string_view bytes, std::size_t offset, T& record) {
   return true;
 }
 
+// The file of the request that the agent has in hand, such as CMF00001.CLI, or nothing.
+std::string in_hand(const fs::path& folder) {
+  control::Checkpoint checkpoint{};
+  if (!take(read_server_file(folder / kCheckpoint, sizeof checkpoint).bytes, 0, checkpoint)) {
+    return "";
+  }
+  return upper(std::string(checkpoint.request.view()));
+}
+
 // The request that the agent has in hand keeps its number even when its file has been deleted, for
 // the agent would take a new request of that name for it.
 long taken_by_checkpoint(const fs::path& folder) {
-  control::Checkpoint checkpoint{};
-  if (!take(read_server_file(folder / kCheckpoint, sizeof checkpoint).bytes, 0, checkpoint)) {
-    return 0;
-  }
-  const std::string request = upper(std::string(checkpoint.request.view()));
+  const std::string request = in_hand(folder);
   return request.starts_with(kIdPrefix) ? number_of(request) : 0;
 }
 
@@ -172,13 +177,18 @@ Queue::Queue(const fs::path& server, const std::string& workstation)
 std::vector<QueuedRequest> Queue::list() const {
   std::map<std::string, QueuedRequest> by_id;
   const auto files = request_files(folder_);
+  const std::string held = in_hand(folder_);
   for (const auto& [extension, stage] : kStages) {
     for (const auto& [name, path] : files) {
       const std::string id = name.substr(0, name.find('.'));
       if (!name.ends_with(extension)) continue;
       const ServerFile file = read_server_file(path, kLargestRequest);
-      by_id[id] = {id, stage, Request::parse(file.bytes), status_changed(path),
-                   file.skipped.empty() ? "" : path.filename().string() + ' ' + file.skipped};
+      by_id[id] = {id,
+                   stage,
+                   Request::parse(file.bytes),
+                   status_changed(path),
+                   file.skipped.empty() ? "" : path.filename().string() + ' ' + file.skipped,
+                   stage == Stage::waiting && name == held};
     }
   }
   std::vector<QueuedRequest> requests;

@@ -47,6 +47,9 @@ struct QueuedRequest {
   // What of that file was not read, and why, such as "CMF00003.CLI is no regular file, so it was
   // not read"; empty when all of it was.
   std::string unread;
+  // Of a request that waits: the agent has taken it up and not ended it yet, as its checkpoint
+  // says.
+  bool in_hand = false;
 };
 
 class Queue {

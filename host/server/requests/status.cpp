@@ -137,6 +137,13 @@ std::vector<std::string> details(const QueuedRequest& queued, const Surroundings
   std::vector<std::string> lines =
       twin_lines(around.queue.folder().parent_path().parent_path(), queued);
   if (!queued.unread.empty()) lines.push_back(queued.unread);
+  // The server knows no more of it: the agent writes the request's state back as it ends a step,
+  // and hands a program over within the step that starts it.
+  if (queued.in_hand) {
+    lines.push_back(
+        "the agent took it up and has not ended it; should the workstation have stopped, its "
+        "next run goes on with it");
+  }
   if (queued.request && queued.request->header.alert.raised) {
     lines.push_back(alert_words(queued.request->header.alert));
   }
@@ -168,6 +175,7 @@ std::vector<std::string> details(const QueuedRequest& queued, const Surroundings
 }
 
 std::string_view verdict(const QueuedRequest& queued) {
+  if (queued.in_hand) return "at work";
   if (queued.stage == Stage::waiting) return "waiting";
   if (queued.stage == Stage::refused) return "ERR";
   return queued.request && !queued.request->header.state.failed ? "done" : "failed";
