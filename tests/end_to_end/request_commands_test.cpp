@@ -405,6 +405,16 @@ WS01     CMF00004  failed   install FOUR
   EXPECT_THAT(site.ask("status").output, HasSubstr(none));
 }
 
+TEST_F(RequestCommands, StatusSaysOfAnInstallWithoutABackupNoMoreThanItKnows) {
+  site.queue("install", {"APP.PKG", R"(C:\APP)", "--backup", "none"});
+  fs::remove(site.server_folder() / "FILESERV/APP.PKG");
+  site.run();
+  EXPECT_EQ(site.ask("status").output, R"(WS01     CMF00001  failed   install APP
+                            alert 2202/1: a file that the request names is missing or unusable (APP)
+                            no backup was asked for, so nothing was rolled back
+)");
+}
+
 TEST_F(RequestCommands, StatusSaysWhatBecomesOfTheBackupOfAnInstallGivenUp) {
   site.pack("GIVEUP.PKG", {{"SETUP.COM", from_hex("B8 3B 4C CD 21")}},  // exits with 59
             {R"(INSTALL.PROGRAM=$(TARGETDIR)\SETUP.COM)"});

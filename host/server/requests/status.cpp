@@ -116,6 +116,10 @@ std::string install_result(const QueuedRequest& install, const Surroundings& aro
     return state.failed_severely ? "it stopped before anything was changed"
                                  : "a target drive cannot be used; nothing was changed";
   }
+  // Without a backup there is nothing to roll back from, nor any record of what it changed.
+  if (request.header.kind.backup_mode == BackupMode::none) {
+    return "no backup was asked for, so nothing was rolled back";
+  }
   if (!state.keeps_backup()) return "not rolled back";
   return "not rolled back; " +
          backup_words(install, around, "`skvr-server remove` puts the backup back");
