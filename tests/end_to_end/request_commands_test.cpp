@@ -304,6 +304,10 @@ TEST_F(RequestCommands, ANumberIsTakenWhileAFileBearsItAndOnlyTheHighestComesBac
 }
 
 TEST_F(RequestCommands, StatusTellsEachOutcomeInWords) {
+  const test::Finished of_all =
+      test::Command({test::built("skvr-server"), "status", site.server_folder()}).wait();
+  EXPECT_EQ(of_all, 0);
+  EXPECT_EQ(of_all.output, "No requests.\n");
   EXPECT_EQ(site.ask("status").output,
             "No requests.\nWS01 has not reached this server, and nothing has been asked of it.\n");
   site.queue("install", {"APP.PKG", R"(C:\APP)", "--name", "APP.1"});
