@@ -497,6 +497,8 @@ TEST_F(RequestCommands, StatusReadsNoFileThatIsNotARegularOneAndSaysSo) {
   fs::create_symlink("/dev/zero", logs / "MESSAGE.DAT");
   ASSERT_EQ(mkfifo((site.requests() / "CMF00002.CLI").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", site.requests() / "CMF00003.CLI");
+  fs::remove(site.requests() / "QORSKVR2.CCK");
+  ASSERT_EQ(mkfifo((site.requests() / "QORSKVR2.CCK").c_str(), 0600), 0);
 
   const auto ask = [&](const Words& words) {
     Words command{"timeout", "20", test::built("skvr-server")};
