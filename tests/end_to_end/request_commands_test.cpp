@@ -482,6 +482,9 @@ TEST_F(RequestCommands, StatusPlacesARequestsRecordsBetweenTheEndsOfOthers) {
                        at(9, "QXL0225: The install request FOUR failed."));
   test::write_file(logs / "ERROR.DAT", at(2, "Detect error in Skelvorantis CM component."));
   EXPECT_THAT(site.ask("status").output, HasSubstr(severe + "ERROR.DAT"));
+  // Logged just before the message that tells of it, a report may fall in the second before.
+  test::write_file(logs / "ERROR.DAT", at(1, "Detect error in Skelvorantis CM component."));
+  EXPECT_THAT(site.ask("status").output, HasSubstr(severe + "ERROR.DAT"));
   // An error report of the restart before is none of the install's.
   test::write_file(logs / "ERROR.DAT", at(0, "Detect error in Skelvorantis CM component."));
   EXPECT_THAT(site.ask("status").output, HasSubstr(severe + "MESSAGE.DAT"));

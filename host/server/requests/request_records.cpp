@@ -14,8 +14,8 @@ using platform::Message;
 constexpr std::string_view kMessageLog = "LOG/MESSAGE.DAT";
 constexpr std::string_view kErrorLog = "LOG/ERROR.DAT";
 
-// The agent logs an error report just after the message that tells of it, which may fall in the
-// next second.
+// The agent logs an error report just before or just after the message that tells of it, which
+// may fall in another second.
 constexpr std::time_t kReportDelay = 1;
 
 // The record that a request ended with is known by its message, and by the request's name in it.
@@ -146,7 +146,7 @@ std::optional<std::string_view> RequestRecords::log_of(const QueuedRequest& ende
   }
   for (std::size_t reading = 0; reading < first.size(); ++reading) {
     const std::vector<std::time_t>& reports = report_times_[reading];
-    const auto next = std::ranges::lower_bound(reports, first[reading]);
+    const auto next = std::ranges::lower_bound(reports, first[reading] - kReportDelay);
     if (next != reports.end() && *next <= last[reading] + kReportDelay) return kErrorLog;
   }
   return kMessageLog;

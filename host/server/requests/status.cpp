@@ -1,8 +1,6 @@
 #include "server/requests/status.h"
 
-#include <chrono>
 #include <iomanip>
-#include <limits>
 #include <set>
 #include <sstream>
 
