@@ -64,7 +64,12 @@ std::string alert_words(const AlertArea& area) {
 struct Surroundings {
   const Queue& queue;
   const std::vector<QueuedRequest>& requests;
-  const RequestRecords& records;
+  std::optional<RequestRecords>& records;  // read when first asked for: most requests need none
+
+  const RequestRecords& logs() const {
+    if (!records) records.emplace(queue, requests);
+    return *records;
+  }
 };
 
 // What has become of the backup that an install kept, or `whole` while it is as it was made.
@@ -128,11 +133,12 @@ std::string install_result(const QueuedRequest& install, const Surroundings& aro
 // disk may have been full.
 void add_logs(std::vector<std::string>& lines, const std::string& why, const QueuedRequest& ended,
               const Surroundings& around) {
-  const std::optional<std::string_view> log = around.records.log_of(ended);
+  const RequestRecords& records = around.logs();
+  const std::optional<std::string_view> log = records.log_of(ended);
   lines.push_back(why + (log ? "see its " + std::string(*log)
                              : R"(the server holds no record of it: see the workstation's own, )"
                                R"(C:\SKVR\MESSAGE.DAT unless its QORSKVR2.INI says otherwise)"));
-  lines.insert(lines.end(), around.records.skipped().begin(), around.records.skipped().end());
+  lines.insert(lines.end(), records.skipped().begin(), records.skipped().end());
 }
 
 std::vector<std::string> details(const QueuedRequest& queued, const Surroundings& around) {
@@ -209,7 +215,7 @@ void print_status(const fs::path& server, const std::string& workstation, std::o
   for (const std::string& name : names) {
     const Queue queue(server, name);
     const std::vector<QueuedRequest> requests = queue.list();
-    const RequestRecords records(queue, requests);
+    std::optional<RequestRecords> records;
     for (const QueuedRequest& queued : requests) print(queued, {queue, requests, records}, out);
     any = any || !requests.empty();
   }
