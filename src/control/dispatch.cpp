@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "control/checkpoint.h"
+#include "control/closing_messages.h"
 #include "control/manager_calls.h"
 #include "machine/machine.h"
 
@@ -14,20 +15,15 @@ namespace {
 struct KindRow {
   Build::Processor Build::*processor;
   Pair elsewhere;  // the answer of a build that does not carry it
-  Message success;
-  Message failure;
-  bool named;  // the two messages give the request's name
 };
 
 // In the order of Kind.
-// clang-format off
 constexpr KindRow kKinds[] = {
-    {&Build::install, kForInstallBuild, Message::install_succeeded, Message::install_failed, true},
-    {&Build::remove,  kForRemoveBuild,  Message::remove_succeeded,  Message::remove_failed,  true},
-    {&Build::execute, kForExecuteBuild, Message::execute_succeeded, Message::execute_failed, true},
-    {&Build::restart, kForExecuteBuild, Message::restart_succeeded, Message::restart_failed, false},
+    {&Build::install, kForInstallBuild},
+    {&Build::remove, kForRemoveBuild},
+    {&Build::execute, kForExecuteBuild},
+    {&Build::restart, kForExecuteBuild},
 };
-// clang-format on
 
 constexpr Call kReadCall{"QXLCSPF2", "READ A FILE"};
 
@@ -105,9 +101,10 @@ Pair process(Anchor& anchor, const Build& build) {
     anchor.result = result;
     return refuse(image(anchor));
   }
+  const ClosingMessages& closing = closing_messages(*kind);
   std::vector<Insert> inserts;
-  if (row.named) inserts.push_back(Insert::name_parts(anchor.header->name.whole()));
-  post(result == kOk ? row.success : row.failure, std::move(inserts));
+  if (closing.named) inserts.push_back(Insert::name_parts(anchor.header->name.whole()));
+  post(result == kOk ? closing.success : closing.failure, std::move(inserts));
   if (result == kFailed && build.failure_is_incomplete) anchor.incomplete = true;
   return kOk;
 }

@@ -403,15 +403,15 @@ TEST(Run, GivesTheAdviceThatFitsTheEnding) {
       {no_loader_line, run, "the agent could not start: mend what the messages above say", nothing,
        "waiting", "exit 214: the agent could not start"},
       {no_file_server, run, "a server directory could not be attached, so a request waits",
-       file_server_back, "waiting", "QXL0221"},
+       file_server_back, "at work", "QXL0221"},
       {restarting_program, run,
        "the program restarts the workstation every time: its request waits, as `skvr-server "
        "status` shows",
-       nothing, "waiting", "the program restarts the workstation"},
+       nothing, "at work", "the program restarts the workstation"},
       {program, run_deleting_the_hand_off,
        "the runner found no hand-off under C:\\SKVR: the request waits, as `skvr-server status` "
        "shows",
-       nothing, "waiting", "QXL0221"},
+       nothing, "at work", "QXL0221"},
   };
   for (const auto& c : cases) {
     test::Site site;

@@ -1,5 +1,9 @@
 // skvr-server's commands that write requests and report on them.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <thread>
 
 #include "server/resources.h"
 #include "support/site.h"
@@ -14,15 +18,40 @@ using testing::HasSubstr;
 namespace fs = std::filesystem;
 
 // A record of a log, of another time than now, as a country with a clock of 24 hours writes it.
-std::string record_at(std::chrono::system_clock::duration from_now) {
+std::string record_at(std::chrono::system_clock::duration from_now,
+                      const std::string& text = "QXL0211: An unexpected error stopped the work.") {
   const std::time_t time =
       std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + from_now);
   std::tm local{};
   char line[64] = "";
   std::strftime(line, sizeof line, "** Skelvorantis logged at %H:%M:%S %d.%m.%Y **\r\n",
                 localtime_r(&time, &local));
-  return line + "QXL0211: An unexpected error stopped the work.\r\n\r"s + std::string(79, '\xCD') +
-         "\r\n";
+  return line + text + "\r\n\r" + std::string(79, '\xCD') + "\r\n";
+}
+
+// The log as a clock that is `ahead` of the host's would have written it, in a country with a clock
+// of 12 hours, whose record headers end "08:41:29 (AM) 01-04-2027 **".
+std::string shifted(std::string log, std::chrono::seconds ahead) {
+  constexpr std::string_view kHeader = "logged at ";
+  for (std::size_t at = log.find(kHeader); at != log.npos; at = log.find(kHeader, at + 1)) {
+    std::tm local{.tm_isdst = -1};
+    char noon[3] = "";
+    const std::size_t time = at + kHeader.size();
+    if (std::sscanf(log.c_str() + time, "%2d:%2d:%2d (%2[AP]M) %2d-%2d-%4d", &local.tm_hour,
+                    &local.tm_min, &local.tm_sec, noon, &local.tm_mon, &local.tm_mday,
+                    &local.tm_year) != 7) {
+      continue;
+    }
+    local.tm_hour = local.tm_hour % 12 + (noon[0] == 'P' ? 12 : 0);
+    local.tm_mon -= 1;
+    local.tm_year -= 1900;
+    const std::time_t moved = std::mktime(&local) + ahead.count();
+    char written[32] = "";
+    const std::size_t length = std::strftime(written, sizeof written, "%I:%M:%S (%p) %m-%d-%Y",
+                                             localtime_r(&moved, &local));
+    log.replace(time, length, written);
+  }
+  return log;
 }
 
 // Offsets in the file, and the bytes that stand there.
@@ -345,6 +374,10 @@ TEST_F(RequestCommands, ANumberIsTakenWhileAFileBearsItAndOnlyTheHighestComesBac
 }
 
 TEST_F(RequestCommands, StatusTellsEachOutcomeInWords) {
+  const test::Finished of_all =
+      test::Command({test::built("skvr-server"), "status", site.server_folder()}).wait();
+  EXPECT_EQ(of_all, 0);
+  EXPECT_EQ(of_all.output, "No requests.\n");
   EXPECT_EQ(site.ask("status").output,
             "No requests.\nWS01 has not reached this server, and nothing has been asked of it.\n");
   site.queue("install", {"APP.PKG", R"(C:\APP)", "--name", "APP.1"});
@@ -436,13 +469,24 @@ WS01     CMF00004  failed   install FOUR
   EXPECT_THAT(site.ask("remove", {severe}).output,
               HasSubstr("the backup CMF00004.BK1 of CMF00004 is missing or damaged"));
 
-  // The server's disk was full, so that its logs hold only what came before and after.
+  // The server's disk was full, so that its logs hold only what came before.
   const std::string none = R"(a step failed severely: the server holds no record of it: see the )"
                            R"(workstation's own, C:\SKVR\MESSAGE.DAT)";
-  test::write_file(site.requests() / "LOG/MESSAGE.DAT", record_at(-1h));
+  test::write_file(site.requests() / "LOG/MESSAGE.DAT",
+                   record_at(-1h, "QXL0221: The install request APP succeeded."));
   EXPECT_THAT(site.ask("status").output, HasSubstr(none));
   fs::remove_all(site.requests() / "LOG");
   EXPECT_THAT(site.ask("status").output, HasSubstr(none));
+}
+
+TEST_F(RequestCommands, StatusSaysOfAnInstallWithoutABackupNoMoreThanItKnows) {
+  site.queue("install", {"APP.PKG", R"(C:\APP)", "--backup", "none"});
+  fs::remove(site.server_folder() / "FILESERV/APP.PKG");
+  site.run();
+  EXPECT_EQ(site.ask("status").output, R"(WS01     CMF00001  failed   install APP
+                            alert 2202/1: a file that the request names is missing or unusable (APP)
+                            no backup was asked for, so nothing was rolled back
+)");
 }
 
 TEST_F(RequestCommands, StatusSaysWhatBecomesOfTheBackupOfAnInstallGivenUp) {
@@ -457,6 +501,119 @@ TEST_F(RequestCommands, StatusSaysWhatBecomesOfTheBackupOfAnInstallGivenUp) {
   site.queue("remove", {given_up});
   site.run();
   EXPECT_THAT(site.ask("status").output, HasSubstr("removed by CMF00002"));
+}
+
+TEST_F(RequestCommands, StatusFindsTheRecordsOfARequestByTheWorkstationsClockAlone) {
+  site.pack("FOUR.PKG", {{"SETUP.COM", from_hex("B8 04 4C CD 21")}},  // exits with 4
+            {R"(INSTALL.PROGRAM=$(TARGETDIR)\SETUP.COM)"});
+  site.queue("restart", {"--cancelled"});
+  site.queue("install", {"FOUR.PKG", R"(C:\FOUR)"});
+  test::write_file(site.requests() / "CMF00003.CLI", "cut short");
+  site.run();
+  site.run();
+  const std::string expected =
+      "failed   install FOUR\n"
+      "                            not rolled back; `skvr-server remove` "
+      "puts the backup back\n"
+      "                            a step failed severely: see its "
+      "LOG/ERROR.DAT\nWS01     CMF00003  ERR      (malformed)\n"
+      "                            the agent gave it up: see its "
+      "LOG/ERROR.DAT\n";
+  ASSERT_THAT(site.ask("status").output, HasSubstr(expected));
+
+  const fs::path logs = site.requests() / "LOG";
+  const std::string messages = test::read_file(logs / "MESSAGE.DAT");
+  const std::string errors = test::read_file(logs / "ERROR.DAT");
+  for (const std::chrono::seconds ahead : {11s, -3600s, 86400s}) {
+    test::write_file(logs / "MESSAGE.DAT", shifted(messages, ahead));
+    test::write_file(logs / "ERROR.DAT", shifted(errors, ahead));
+    EXPECT_THAT(site.ask("status").output, HasSubstr(expected)) << ahead.count();
+  }
+}
+
+TEST_F(RequestCommands, StatusPlacesARequestsRecordsBetweenTheEndsOfOthers) {
+  site.pack("FOUR.PKG", {{"SETUP.COM", from_hex("B8 04 4C CD 21")}},  // exits with 4
+            {R"(INSTALL.PROGRAM=$(TARGETDIR)\SETUP.COM)"});
+  site.queue("restart", {"--cancelled"});
+  site.queue("install", {"FOUR.PKG", R"(C:\FOUR)"});
+  site.run();
+  // Queued while the install ran.
+  site.queue("restart");
+  const std::string severe = "a step failed severely: see its LOG/";
+  const auto at = [](int second, const std::string& text) {
+    return "** Skelvorantis logged at 03:00:" + std::to_string(10 + second) +
+           " (PM) 02-01-2030 **\r\n" + text + "\r\n\r" + std::string(79, '\xCD') + "\r\n";
+  };
+  const fs::path logs = site.requests() / "LOG";
+  // The install's own records come before its end, and the error report with them.
+  test::write_file(logs / "MESSAGE.DAT",
+                   at(0, "QXL0228: The restart request failed.") +
+                       at(2, "QXL0237: The install program SETUP.COM of FOUR\r\nfailed.") +
+                       at(9, "QXL0225: The install request FOUR failed."));
+  test::write_file(logs / "ERROR.DAT", at(2, "Detect error in Skelvorantis CM component."));
+  EXPECT_THAT(site.ask("status").output, HasSubstr(severe + "ERROR.DAT"));
+  // Logged just before the message that tells of it, a report may fall in the second before.
+  test::write_file(logs / "ERROR.DAT", at(1, "Detect error in Skelvorantis CM component."));
+  EXPECT_THAT(site.ask("status").output, HasSubstr(severe + "ERROR.DAT"));
+  // An error report of the restart before is none of the install's.
+  test::write_file(logs / "ERROR.DAT", at(0, "Detect error in Skelvorantis CM component."));
+  EXPECT_THAT(site.ask("status").output, HasSubstr(severe + "MESSAGE.DAT"));
+}
+
+TEST_F(RequestCommands, StatusReadsNoFileThatIsNotARegularOneAndSaysSo) {
+  test::write_file(site.requests() / "CMF00001.CLI", "cut short");
+  site.run();
+  const fs::path logs = site.requests() / "LOG";
+  fs::remove(logs / "ERROR.DAT");
+  ASSERT_EQ(mkfifo((logs / "ERROR.DAT").c_str(), 0600), 0);
+  fs::remove(logs / "MESSAGE.DAT");
+  fs::create_symlink("/dev/zero", logs / "MESSAGE.DAT");
+  ASSERT_EQ(mkfifo((site.requests() / "CMF00002.CLI").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", site.requests() / "CMF00003.CLI");
+  fs::remove(site.requests() / "QORSKVR2.CCK");
+  ASSERT_EQ(mkfifo((site.requests() / "QORSKVR2.CCK").c_str(), 0600), 0);
+
+  const auto ask = [&](const Words& words) {
+    Words command{"timeout", "20", test::built("skvr-server")};
+    command.insert(command.end(), words.begin(), words.end());
+    return test::Command(command).wait();
+  };
+  const test::Finished status = ask({"status", site.server_folder()});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status.output, R"(WS01     CMF00001  ERR      (malformed)
+                            the agent gave it up: the server holds no record of it: see the workstation's own, C:\SKVR\MESSAGE.DAT unless its QORSKVR2.INI says otherwise
+                            LOG/MESSAGE.DAT is a symbolic link, so it was not read
+                            LOG/ERROR.DAT is no regular file, so it was not read
+WS01     CMF00002  waiting  (malformed)
+                            CMF00002.CLI is no regular file, so it was not read
+WS01     CMF00003  waiting  (malformed)
+                            CMF00003.CLI is a symbolic link, so it was not read
+)");
+  const test::Finished remove = ask({"remove", site.server_folder(), "WS01", "2"});
+  EXPECT_EQ(remove, 2);
+  EXPECT_THAT(remove.output, HasSubstr("CMF00002 is no install request"));
+  EXPECT_EQ(ask({"restart", site.server_folder(), "WS01"}).output, "CMF00004 waits for WS01.\n");
+}
+
+TEST_F(RequestCommands, StatusSaysWhichRequestTheAgentIsAtWorkOn) {
+  // Never ends, once it has told that it runs.
+  test::write_file(site.server_folder() / "FILESERV/NEVER.BAT",
+                   "@ECHO OFF\r\nECHO started>C:\\STARTS.TXT\r\n:FOREVER\r\nGOTO FOREVER\r\n");
+  site.queue("execute", {"NEVER.BAT"});
+  site.queue("restart");
+  test::Command running({test::built("skvr-workstation"), "run", site.workstation()});
+  for (int tries = 0; !fs::exists(site.host_path(R"(C:\STARTS.TXT)")); ++tries) {
+    ASSERT_LT(tries, 6000) << "the program did not start";
+    std::this_thread::sleep_for(10ms);
+  }
+  const std::string at_work = R"(WS01     CMF00001  at work  execute NEVER
+                            the agent took it up and has not ended it; should the workstation have stopped, its next run goes on with it
+WS01     CMF00002  waiting  restart RESTART
+)";
+  EXPECT_EQ(site.ask("status").output, at_work);
+  running.signal(SIGTERM);
+  running.wait();
+  EXPECT_EQ(site.ask("status").output, at_work);
 }
 
 }  // namespace

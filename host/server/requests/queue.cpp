@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "folder/descriptor.h"
 #include "folder/folder.h"
@@ -16,6 +14,7 @@
 #include "numbers.h"
 #include "pc/machine_ini.h"
 #include "redirector/names.h"
+#include "server/requests/server_files.h"
 #include "site_folders.h"
 
 namespace server {
@@ -58,17 +57,14 @@ long number_of(const std::string& name) {
   return std::atol(name.substr(kIdPrefix.size(), kIdDigits).c_str());
 }
 
-std::string read_file(const fs::path& file) {
-  std::ostringstream content;
-  content << std::ifstream(file, std::ios::binary).rdbuf();
-  return content.str();
-}
+// Far more than any request that the commands write, whose entries the header may place further.
+constexpr std::size_t kLargestRequest = 1024 * 1024;
 
 // A rename changes a file's status but not its content, so this is the later of the two. The
 // epoch for a file that has gone meanwhile.
 std::chrono::system_clock::time_point status_changed(const fs::path& file) {
   struct stat status {};
-  if (stat(file.c_str(), &status) != 0) return {};
+  if (lstat(file.c_str(), &status) != 0) return {};
   using namespace std::chrono;
   return system_clock::time_point(duration_cast<system_clock::duration>(
       seconds(status.st_ctim.tv_sec) + nanoseconds(status.st_ctim.tv_nsec)));
@@ -81,12 +77,19 @@ bool take(std::string_view bytes, std::size_t offset, T& record) {
   return true;
 }
 
+// The file of the request that the agent has in hand, such as CMF00001.CLI, or nothing.
+std::string in_hand(const fs::path& folder) {
+  control::Checkpoint checkpoint{};
+  if (!take(read_server_file(folder / kCheckpoint, sizeof checkpoint).bytes, 0, checkpoint)) {
+    return "";
+  }
+  return upper(std::string(checkpoint.request.view()));
+}
+
 // The request that the agent has in hand keeps its number even when its file has been deleted, for
 // the agent would take a new request of that name for it.
 long taken_by_checkpoint(const fs::path& folder) {
-  control::Checkpoint checkpoint{};
-  if (!take(read_file(folder / kCheckpoint), 0, checkpoint)) return 0;
-  const std::string request = upper(std::string(checkpoint.request.view()));
+  const std::string request = in_hand(folder);
   return request.starts_with(kIdPrefix) ? number_of(request) : 0;
 }
 
@@ -114,6 +117,16 @@ std::optional<std::string> no_server(const std::string& given) {
 }
 
 }  // namespace
+
+std::string joined_name(const control::NameParts& parts) {
+  std::string name;
+  const std::string_view field = parts.view();
+  for (std::size_t at = 0; at < field.size() && field[at] != ' '; at += control::kNamePartSize) {
+    const std::string_view part = field.substr(at, control::kNamePartSize);
+    name.append(name.empty() ? "" : ".").append(part.substr(0, part.find(' ')));
+  }
+  return name;
+}
 
 fs::path server_folder(const std::string& given) {
   if (const auto complaint = no_server(given)) {
@@ -164,11 +177,18 @@ Queue::Queue(const fs::path& server, const std::string& workstation)
 std::vector<QueuedRequest> Queue::list() const {
   std::map<std::string, QueuedRequest> by_id;
   const auto files = request_files(folder_);
+  const std::string held = in_hand(folder_);
   for (const auto& [extension, stage] : kStages) {
     for (const auto& [name, path] : files) {
       const std::string id = name.substr(0, name.find('.'));
       if (!name.ends_with(extension)) continue;
-      by_id[id] = {id, stage, Request::parse(read_file(path)), status_changed(path)};
+      const ServerFile file = read_server_file(path, kLargestRequest);
+      by_id[id] = {id,
+                   stage,
+                   Request::parse(file.bytes),
+                   status_changed(path),
+                   file.skipped.empty() ? "" : path.filename().string() + ' ' + file.skipped,
+                   stage == Stage::waiting && name == held};
     }
   }
   std::vector<QueuedRequest> requests;

@@ -25,6 +25,9 @@ struct Request {
   static std::optional<Request> parse(std::string_view bytes);
 };
 
+// A request's name as the agent writes it in its logs: the parts of the field, joined by dots.
+std::string joined_name(const control::NameParts& parts);
+
 // A folder that `serve` has made, which holds FILESERV and REQREPLY. Throws std::runtime_error for
 // any other, and makes nothing.
 std::filesystem::path server_folder(const std::string& given);
@@ -41,6 +44,12 @@ struct QueuedRequest {
   // When the file that gives the stage was last written or renamed: for a request that has ended,
   // when the agent ended it, even where it renamed the file and wrote nothing into it.
   std::chrono::system_clock::time_point changed{};
+  // What of that file was not read, and why, such as "CMF00003.CLI is no regular file, so it was
+  // not read"; empty when all of it was.
+  std::string unread;
+  // Of a request that waits: the agent has taken it up and not ended it yet, as its checkpoint
+  // says.
+  bool in_hand = false;
 };
 
 class Queue {

@@ -1,8 +1,6 @@
 #include "server/requests/status.h"
 
-#include <chrono>
 #include <iomanip>
-#include <limits>
 #include <set>
 #include <sstream>
 
@@ -10,7 +8,7 @@
 #include "folder/names.h"
 #include "redirector/names.h"
 #include "server/requests/history.h"
-#include "server/requests/log_records.h"
+#include "server/requests/request_records.h"
 #include "server/requests/twins.h"
 
 namespace server {
@@ -46,12 +44,7 @@ constexpr std::pair<Alert, std::string_view> kAlertWords[] = {
 // clang-format on
 
 std::string dotted(const NameParts& parts) {
-  std::string name;
-  const std::string_view field = parts.view();
-  for (std::size_t at = 0; at < field.size() && field[at] != ' '; at += kNamePartSize) {
-    const std::string_view part = field.substr(at, kNamePartSize);
-    name.append(name.empty() ? "" : ".").append(part.substr(0, part.find(' ')));
-  }
+  std::string name = joined_name(parts);
   // The workstation can write to these files; it must not write to our terminal.
   for (char& c : name) c = std::isprint(u8(c)) ? c : '?';
   return name;
@@ -67,10 +60,16 @@ std::string alert_words(const AlertArea& area) {
   return text.str();
 }
 
-// A workstation's requests, and the folder in which they lie.
+// A workstation's requests, the folder in which they lie, and what its logs tell of them.
 struct Surroundings {
   const Queue& queue;
   const std::vector<QueuedRequest>& requests;
+  std::optional<RequestRecords>& records;  // read when first asked for: most requests need none
+
+  const RequestRecords& logs() const {
+    if (!records) records.emplace(queue, requests);
+    return *records;
+  }
 };
 
 // What has become of the backup that an install kept, or `whole` while it is as it was made.
@@ -120,41 +119,44 @@ std::string install_result(const QueuedRequest& install, const Surroundings& aro
     return state.failed_severely ? "it stopped before anything was changed"
                                  : "a target drive cannot be used; nothing was changed";
   }
+  // Without a backup there is nothing to roll back from, nor any record of what it changed.
+  if (request.header.kind.backup_mode == BackupMode::none) {
+    return "no backup was asked for, so nothing was rolled back";
+  }
   if (!state.keeps_backup()) return "not rolled back";
   return "not rolled back; " +
          backup_words(install, around, "`skvr-server remove` puts the backup back");
 }
 
-std::time_t seconds(std::chrono::system_clock::time_point time) {
-  return std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(time));
-}
-
 // Where the agent has told more of a request that has ended, of the logs that it keeps on the
-// server: the error records first. A record tells of it when it bears a time from the end of the
-// request that ended before it to its own end. The logs hold no other mark of a request that every
-// record bears, and a log may lack its records: the server's disk may have been full.
-std::string logs(const QueuedRequest& ended, const Surroundings& around) {
-  std::time_t first = std::numeric_limits<std::time_t>::min();
-  for (const QueuedRequest& other : around.requests) {
-    if (other.stage != Stage::waiting && other.changed < ended.changed)
-      first = std::max(first, seconds(other.changed));
-  }
-  for (const std::string_view log : {"LOG/ERROR.DAT", "LOG/MESSAGE.DAT"}) {
-    if (holds_record_between(around.queue.folder() / log, first, seconds(ended.changed)))
-      return "see its " + std::string(log);
-  }
-  return R"(the server holds no record of it: see the workstation's own, C:\SKVR\MESSAGE.DAT )"
-         "unless its QORSKVR2.INI says otherwise";
+// server, and what of them could not be read. A log may lack the request's records: the server's
+// disk may have been full.
+void add_logs(std::vector<std::string>& lines, const std::string& why, const QueuedRequest& ended,
+              const Surroundings& around) {
+  const RequestRecords& records = around.logs();
+  const std::optional<std::string_view> log = records.log_of(ended);
+  lines.push_back(why + (log ? "see its " + std::string(*log)
+                             : R"(the server holds no record of it: see the workstation's own, )"
+                               R"(C:\SKVR\MESSAGE.DAT unless its QORSKVR2.INI says otherwise)"));
+  lines.insert(lines.end(), records.skipped().begin(), records.skipped().end());
 }
 
 std::vector<std::string> details(const QueuedRequest& queued, const Surroundings& around) {
   std::vector<std::string> lines =
       twin_lines(around.queue.folder().parent_path().parent_path(), queued);
+  if (!queued.unread.empty()) lines.push_back(queued.unread);
+  // The server knows no more of it: the agent writes the request's state back as it ends a step,
+  // and hands a program over within the step that starts it.
+  if (queued.in_hand) {
+    lines.push_back(
+        "the agent took it up and has not ended it; should the workstation have stopped, its "
+        "next run goes on with it");
+  }
   if (queued.request && queued.request->header.alert.raised) {
     lines.push_back(alert_words(queued.request->header.alert));
   }
   if (queued.stage == Stage::refused) {
-    lines.push_back("the agent gave it up: " + logs(queued, around));
+    add_logs(lines, "the agent gave it up: ", queued, around);
     // It was not rolled back, so what it backed up is still to be put back.
     if (queued.request && queued.request->header.kind.kind() == Kind::install &&
         queued.request->header.state.keeps_backup()) {
@@ -175,12 +177,13 @@ std::vector<std::string> details(const QueuedRequest& queued, const Surroundings
     lines.push_back(line.str());
   }
   if (request.header.state.failed_severely) {
-    lines.push_back("a step failed severely: " + logs(queued, around));
+    add_logs(lines, "a step failed severely: ", queued, around);
   }
   return lines;
 }
 
 std::string_view verdict(const QueuedRequest& queued) {
+  if (queued.in_hand) return "at work";
   if (queued.stage == Stage::waiting) return "waiting";
   if (queued.stage == Stage::refused) return "ERR";
   return queued.request && !queued.request->header.state.failed ? "done" : "failed";
@@ -212,7 +215,8 @@ void print_status(const fs::path& server, const std::string& workstation, std::o
   for (const std::string& name : names) {
     const Queue queue(server, name);
     const std::vector<QueuedRequest> requests = queue.list();
-    for (const QueuedRequest& queued : requests) print(queued, {queue, requests}, out);
+    std::optional<RequestRecords> records;
+    for (const QueuedRequest& queued : requests) print(queued, {queue, requests, records}, out);
     any = any || !requests.empty();
   }
   if (any) return;
