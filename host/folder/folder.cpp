@@ -49,7 +49,7 @@ int rename_without_replacing(const Place& from, const Place& to) {
 }
 
 Status status_of(const Place& place) {
-  return folder::status_of(place.at(), place.name, place.path(), *place.entry);
+  return folder::status_of(place.at(), place.name, *place.entry);
 }
 
 // To the directory functions, a malformed name is a path that is not there.

@@ -1,0 +1,68 @@
+// What another process on the host can do to a folder at the worst moment: a directory on the way
+// swapped for a symbolic link to a folder outside, while a call is under way.
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include "folder/folder.h"
+#include "support/files.h"
+#include "support/system_calls.h"
+
+namespace folder {
+namespace {
+
+using namespace machine::attribute;
+using test::write_file;
+namespace fs = std::filesystem;
+
+// The call that reads an extended attribute by the directory, which older kernels lack.
+constexpr long kGetAttributeAt = 464;
+
+class Rivals : public testing::Test {
+ protected:
+  Rivals() {
+    write_file(host / "SUB/F.TXT", "inside");
+    write_file(outside / "F.TXT", "outside");
+  }
+
+  // Leaves the directory itself under another name, where what was open in it stays open.
+  void swap_for_link() {
+    ASSERT_EQ(rename((host / "SUB").c_str(), (host / "KEPT").c_str()), 0);
+    ASSERT_EQ(symlink(outside.path().c_str(), (host / "SUB").c_str()), 0);
+  }
+
+  // Where a test has to be skipped: nothing was held.
+  static const char* unheld(int held) {
+    return held < 0 ? "the kernel holds no system call for a test"
+                    : "the call is refused before it can be held";
+  }
+
+  test::TempFolder host;
+  test::TempFolder outside;
+  Folder disk{host.path()};
+};
+
+TEST_F(Rivals, AttributesReadWithoutTheCallByDirectoryAreStillTheEntrysOwn) {
+  const auto set = [](const fs::path& file, std::string_view text) {
+    return setxattr(file.c_str(), "user.DOSATTRIB", text.data(), text.size(), 0) == 0;
+  };
+  if (!set(host / "SUB/F.TXT", "0x22") || !set(outside / "F.TXT", "0x06")) {
+    GTEST_SKIP() << "no xattrs";
+  }
+  // A sandbox refuses the call. So does this one, after it has swapped the directory.
+  bool swapped = false;
+  const auto refuse = [&](const seccomp_data&) {
+    if (!std::exchange(swapped, true)) swap_for_link();
+    return EPERM;
+  };
+  const int held = test::hold_system_calls({.number = kGetAttributeAt}, refuse, [&] {
+    EXPECT_EQ(disk.status(R"(SUB\F.TXT)")->attributes, kHidden | kArchive);
+    EXPECT_EQ(disk.status(R"(KEPT\F.TXT)")->attributes, kHidden | kArchive);
+  });
+  if (held <= 0) GTEST_SKIP() << unheld(held);
+  // One refusal may be for one entry alone, so the next read tries the call again.
+  EXPECT_EQ(held, 2);
+}
+
+}  // namespace
+}  // namespace folder
