@@ -56,8 +56,9 @@ struct Space {
   u64 free = 0;
 };
 
-// The 8.3 names of a host directory that DOS takes for `name`, in any case, in byte order: the
-// first is the one that a Folder finds. None when the directory cannot be read.
+// The 8.3 names of the files and directories of a host directory that DOS takes for `name`, in
+// any case, in byte order: the first is the one that a Folder finds. None when the directory
+// cannot be read.
 std::vector<std::string> spellings(const std::filesystem::path& directory, std::string_view name,
                                    Charset charset = {});
 

@@ -3,7 +3,8 @@
 // A name is tried in upper case first, which is how we make them. Only when that fails does it
 // matter whether the directory has names in another case. These are remembered, so that filling a
 // directory does not read it once for each new file. Of names that differ only in case, the first
-// in byte order is found: the one in upper case, if there is one.
+// in byte order is found: the one in upper case, if there is one. Only files and directories count
+// there: a symbolic link, a pipe or a device neither hides such a name nor stands in for it.
 #pragma once
 
 #include <sys/stat.h>
@@ -69,7 +70,6 @@ class Lookup {
   Error find(Place& place, std::string_view name);
   Result<const Aliases*> aliases(Place& place);
   Aliases* held_aliases(const Place& place);
-  Result<std::vector<std::string>> read_names(int at, const char* name) const;
 
   std::string root_;
   Charset charset_;
