@@ -301,16 +301,17 @@ Result<std::vector<std::string>> Folder::twins(std::string_view path) {
   const std::lock_guard lock(state_->mutex);
   for (const std::string_view name : charset.split(path)) {
     way.append(way.empty() ? "" : "\\").append(name);
-    const Result<Place> place = state_->lookup.locate(way);
+    Result<Place> place = state_->lookup.locate(way);
     const Error error = place.error();
     if (error != Error::none && error != Error::file_not_found && error != Error::path_not_found) {
       return error;
     }
     if (!place || !place->entry) break;
-    std::vector<std::string> names = spellings(place->directory_path, name, charset);
-    if (names.size() < 2) continue;
+    Result<std::vector<std::string>> names = state_->lookup.spellings(*place);
+    if (!names) return names.error();
+    if (names->size() < 2) continue;
     const std::string within = place->directory_path.substr(state_->root.size());
-    for (std::string& twin : names) twin.insert(0, within.empty() ? "" : within.substr(1) + '/');
+    for (std::string& twin : *names) twin.insert(0, within.empty() ? "" : within.substr(1) + '/');
     return names;
   }
   return std::vector<std::string>{};

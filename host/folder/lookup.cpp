@@ -137,7 +137,7 @@ Error Lookup::find(Place& place, std::string_view name) {
   if (!known) return known.error();
   const auto alias = (*known)->host_names.find(upper);
   if (alias == (*known)->host_names.end()) return Error::none;
-  place.name = alias->second;
+  place.name = alias->second.front();
   const Error error = examine(place);
   if (!place.entry) place.name = upper;
   return error;
@@ -159,11 +159,10 @@ Result<const Lookup::Aliases*> Lookup::aliases(Place& place) {
   Result<std::vector<std::string>> names = servable_names(place.at(), ".", charset_);
   if (!names) return names.error();
   known = {.changed = host.st_ctim};
+  std::ranges::sort(*names);
   for (std::string& name : *names) {
     std::string upper = charset_.upper(name);
-    if (upper == name) continue;
-    const auto [alias, added] = known.host_names.emplace(std::move(upper), name);
-    if (!added && name < alias->second) alias->second = std::move(name);
+    if (upper != name) known.host_names[std::move(upper)].push_back(std::move(name));
   }
   known.expiry = start + (Clock::now() - start) * kLifeInReadings;
   return &known;
@@ -196,6 +195,20 @@ bool Lookup::change(const Place& from, const Place& to, const std::function<int(
     return change(to, call);
   }
   return change(to, [&] { return change(from, call) ? 0 : -1; });
+}
+
+Result<std::vector<std::string>> Lookup::spellings(Place& place) {
+  if (!place.entry) return std::vector<std::string>{};
+  const Result<const Aliases*> known = aliases(place);
+  if (!known) return known.error();
+  const std::string upper = charset_.upper(place.name);
+  // What is remembered leaves out the spelling in upper case, which comes before all others.
+  std::vector<std::string> names;
+  if (place.name == upper) names.push_back(upper);
+  if (const auto others = (*known)->host_names.find(upper); others != (*known)->host_names.end()) {
+    names.insert(names.end(), others->second.begin(), others->second.end());
+  }
+  return names;
 }
 
 Result<std::vector<std::string>> Lookup::list(const Place& directory) const {

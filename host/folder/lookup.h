@@ -48,6 +48,9 @@ class Lookup {
   Result<Place> locate(std::string_view path, const Place* recent = nullptr);
   // Every 8.3 name in a directory, as the host spells it.
   Result<std::vector<std::string>> list(const Place& directory) const;
+  // The host's names in the place's directory that DOS takes for its name, in byte order: the
+  // first is the one that is found. None when the place has no entry.
+  Result<std::vector<std::string>> spellings(Place& place);
 
   // Runs a system call that makes or removes the entry at a place, without our own change costing
   // us what we remember of the directory. Answers whether the call gave 0 or more.
@@ -59,8 +62,9 @@ class Lookup {
   using Clock = std::chrono::steady_clock;
 
   struct Aliases {
-    std::map<std::string, std::string> host_names;  // by the name in upper case
-    timespec changed{};                             // the directory's stamp that this holds for
+    // Those that are not in upper case, in byte order, by the name in upper case.
+    std::map<std::string, std::vector<std::string>> host_names;
+    timespec changed{};  // the directory's stamp that this holds for
     Clock::time_point expiry;
 
     bool hold_for(const struct stat& directory) const;

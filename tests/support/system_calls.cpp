@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <future>
 #include <thread>
 #include <vector>
@@ -25,29 +26,14 @@ constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
 constexpr std::uint32_t kArchitecture = 0;  // not known here: no filter is set up
 #endif
 
-// Where the low half of an argument lies in what the filter sees.
-constexpr std::uint32_t low_half_of(int argument) {
-  const std::size_t at = offsetof(seccomp_data, args) + argument * sizeof(std::uint64_t);
-  return std::uint32_t(at + (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0));
-}
-
-// A filter that gives `action` to the calls of the pattern, and lets every other call through.
+// A filter that gives `action` to the calls `number`, and lets every other call through.
 class Program {
  public:
-  Program(const CallPattern& pattern, std::uint32_t action) {
+  Program(long number, std::uint32_t action) {
     load(offsetof(seccomp_data, arch));
     unless_equal(kArchitecture);
     load(offsetof(seccomp_data, nr));
-    unless_equal(std::uint32_t(pattern.number));
-    if (pattern.argument >= 0) {
-      const std::pair<std::uint32_t, std::uint32_t> masks[] = {{pattern.with, pattern.with},
-                                                               {pattern.without, 0}};
-      for (const auto& [bits, wanted] : masks) {
-        load(low_half_of(pattern.argument));
-        code_.push_back(BPF_STMT(BPF_ALU | BPF_AND | BPF_K, bits));
-        unless_equal(wanted);
-      }
-    }
+    unless_equal(std::uint32_t(number));
     code_.push_back(BPF_STMT(BPF_RET | BPF_K, action));
     // Every "unless" leads here.
     for (const std::size_t jump : to_the_end_) {
@@ -79,18 +65,16 @@ constexpr int kPollMilliseconds = 10;
 }  // namespace
 
 bool refuse_system_call(long number, int error) {
-  Program program({.number = number},
-                  SECCOMP_RET_ERRNO | (std::uint32_t(error) & SECCOMP_RET_DATA));
+  Program program(number, SECCOMP_RET_ERRNO | (std::uint32_t(error) & SECCOMP_RET_DATA));
   return program.install(0) == 0;
 }
 
-int hold_system_calls(const CallPattern& pattern, const OnCall& on_call,
-                      const std::function<void()>& body) {
+int hold_system_calls(long number, const OnCall& on_call, const std::function<void()>& body) {
   std::promise<int> listening;
   std::atomic<bool> done = false;
   std::thread held([&] {
     const int listener =
-        Program(pattern, SECCOMP_RET_USER_NOTIF).install(SECCOMP_FILTER_FLAG_NEW_LISTENER);
+        Program(number, SECCOMP_RET_USER_NOTIF).install(SECCOMP_FILTER_FLAG_NEW_LISTENER);
     listening.set_value(listener);
     if (listener >= 0) body();
     done = true;

@@ -7,7 +7,6 @@
 
 #include <linux/seccomp.h>
 
-#include <cstdint>
 #include <functional>
 
 namespace test {
@@ -16,22 +15,12 @@ namespace test {
 // False when the kernel takes no filter.
 bool refuse_system_call(long number, int error);
 
-// The calls of one number, and of those only the ones with some bits set and others clear in one
-// argument, if `argument` names one.
-struct CallPattern {
-  long number;
-  int argument = -1;
-  std::uint32_t with = 0;
-  std::uint32_t without = 0;
-};
-
 // What a held call does next: 0 to go on, or the error that it fails with.
 using OnCall = std::function<int(const seccomp_data&)>;
 
-// Runs `body` on a thread of its own. A call of that thread that matches waits while `on_call`
-// runs on the caller's thread, which shares the memory and the descriptors that the call's
-// arguments refer to. Answers how many calls were held, or -1 if none can be.
-int hold_system_calls(const CallPattern& pattern, const OnCall& on_call,
-                      const std::function<void()>& body);
+// Runs `body` on a thread of its own. Each call `number` of that thread waits while `on_call` runs
+// on the caller's thread, which shares the memory and the descriptors that the call's arguments
+// refer to. Answers how many calls were held, or -1 if none can be.
+int hold_system_calls(long number, const OnCall& on_call, const std::function<void()>& body);
 
 }  // namespace test

@@ -2,6 +2,7 @@
 // swapped for a symbolic link to a folder outside, while a call is under way.
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 
 #include "folder/folder.h"
@@ -13,6 +14,7 @@ namespace {
 
 using namespace machine::attribute;
 using test::write_file;
+using testing::ElementsAre;
 namespace fs = std::filesystem;
 
 // The call that reads an extended attribute by the directory, which older kernels lack.
@@ -55,13 +57,37 @@ TEST_F(Rivals, AttributesReadWithoutTheCallByDirectoryAreStillTheEntrysOwn) {
     if (!std::exchange(swapped, true)) swap_for_link();
     return EPERM;
   };
-  const int held = test::hold_system_calls({.number = kGetAttributeAt}, refuse, [&] {
+  const int held = test::hold_system_calls(kGetAttributeAt, refuse, [&] {
     EXPECT_EQ(disk.status(R"(SUB\F.TXT)")->attributes, kHidden | kArchive);
     EXPECT_EQ(disk.status(R"(KEPT\F.TXT)")->attributes, kHidden | kArchive);
   });
   if (held <= 0) GTEST_SKIP() << unheld(held);
   // One refusal may be for one entry alone, so the next read tries the call again.
   EXPECT_EQ(held, 2);
+}
+
+TEST_F(Rivals, TwinsAreThoseOfTheDirectoryOnTheWayNotOfALinkInItsPlace) {
+  write_file(outside / "f.txt", "");
+  struct stat sub {};
+  ASSERT_EQ(stat((host / "SUB").c_str(), &sub), 0);
+  // The rival strikes as the directory is opened, after it was looked up.
+  bool swapped = false;
+  const auto swap_as_opened = [&](const seccomp_data& call) {
+    struct stat opened {};
+    const char* name = reinterpret_cast<const char*>(call.args[1]);
+    if (fstatat(int(call.args[0]), name, &opened, 0) == 0 && opened.st_ino == sub.st_ino &&
+        !std::exchange(swapped, true)) {
+      swap_for_link();
+    }
+    return 0;
+  };
+  const int held = test::hold_system_calls(SYS_openat, swap_as_opened, [&] {
+    const Result<std::vector<std::string>> twins = disk.twins(R"(SUB\F.TXT)");
+    ASSERT_TRUE(twins);
+    EXPECT_THAT(*twins, ElementsAre());
+  });
+  if (held <= 0) GTEST_SKIP() << unheld(held);
+  EXPECT_TRUE(swapped);
 }
 
 }  // namespace
