@@ -90,7 +90,7 @@ std::vector<std::string> spellings(const std::filesystem::path& directory, std::
   std::erase_if(*names,
                 [&](const std::string& host_name) { return charset.upper(host_name) != wanted; });
   std::ranges::sort(*names);
-  return *names;
+  return std::move(*names);
 }
 
 Result<Place> Lookup::locate(std::string_view path, const Place* recent) {
