@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include "folder/folder.h"
 #include "support/files.h"
@@ -33,11 +34,7 @@ class Rivals : public testing::Test {
     ASSERT_EQ(symlink(outside.path().c_str(), (host / "SUB").c_str()), 0);
   }
 
-  // Where a test has to be skipped: nothing was held.
-  static const char* unheld(int held) {
-    return held < 0 ? "the kernel holds no system call for a test"
-                    : "the call is refused before it can be held";
-  }
+  static constexpr const char* kNoHolding = "the kernel holds no system call for a test";
 
   test::TempFolder host;
   test::TempFolder outside;
@@ -51,6 +48,11 @@ TEST_F(Rivals, AttributesReadWithoutTheCallByDirectoryAreStillTheEntrysOwn) {
   if (!set(host / "SUB/F.TXT", "0x22") || !set(outside / "F.TXT", "0x06")) {
     GTEST_SKIP() << "no xattrs";
   }
+  // Where the kernel lacks the call, or what runs the test refuses it, it never comes to be held.
+  if (syscall(kGetAttributeAt, -1, "", 0, "", nullptr, 0) < 0 &&
+      (errno == ENOSYS || errno == EPERM)) {
+    GTEST_SKIP() << "the call is refused before it can be held";
+  }
   // A sandbox refuses the call. So does this one, after it has swapped the directory.
   bool swapped = false;
   const auto refuse = [&](const seccomp_data&) {
@@ -58,10 +60,13 @@ TEST_F(Rivals, AttributesReadWithoutTheCallByDirectoryAreStillTheEntrysOwn) {
     return EPERM;
   };
   const int held = test::hold_system_calls(kGetAttributeAt, refuse, [&] {
-    EXPECT_EQ(disk.status(R"(SUB\F.TXT)")->attributes, kHidden | kArchive);
-    EXPECT_EQ(disk.status(R"(KEPT\F.TXT)")->attributes, kHidden | kArchive);
+    for (const char* path : {R"(SUB\F.TXT)", R"(KEPT\F.TXT)"}) {
+      const Result<Status> status = disk.status(path);
+      ASSERT_TRUE(status) << path;
+      EXPECT_EQ(status->attributes, kHidden | kArchive) << path;
+    }
   });
-  if (held <= 0) GTEST_SKIP() << unheld(held);
+  if (held < 0) GTEST_SKIP() << kNoHolding;
   // One refusal may be for one entry alone, so the next read tries the call again.
   EXPECT_EQ(held, 2);
 }
@@ -86,7 +91,7 @@ TEST_F(Rivals, TwinsAreThoseOfTheDirectoryOnTheWayNotOfALinkInItsPlace) {
     ASSERT_TRUE(twins);
     EXPECT_THAT(*twins, ElementsAre());
   });
-  if (held <= 0) GTEST_SKIP() << unheld(held);
+  if (held < 0) GTEST_SKIP() << kNoHolding;
   EXPECT_TRUE(swapped);
 }
 
