@@ -49,7 +49,7 @@ int rename_without_replacing(const Place& from, const Place& to) {
 }
 
 Status status_of(const Place& place) {
-  return folder::status_of(place.at(), place.name, place.path(), *place.entry);
+  return folder::status_of(place.at(), place.name, *place.entry);
 }
 
 // To the directory functions, a malformed name is a path that is not there.
@@ -73,6 +73,15 @@ struct Folder::State {
     if (!place) return as_path_error(place.error());
     if (!place->is_directory()) return Error::path_not_found;
     return place;
+  }
+
+  // 5 where the name has twins. The first is all that DOS sees of them, and were it removed or
+  // renamed, the next would take the name: what DOS did next to that name, such as giving it back
+  // to the first, would fall on a file that DOS has never seen.
+  Error name_may_go(Place& place) {
+    const Result<std::vector<std::string>> names = lookup.spellings(place);
+    if (!names) return names.error();
+    return names->size() > 1 ? Error::access_denied : Error::none;
   }
 
   const std::string root;
@@ -180,11 +189,12 @@ Error Folder::set_attributes(std::string_view path, u8 attributes) {
 
 Error Folder::remove(std::string_view path) {
   const std::lock_guard lock(state_->mutex);
-  const Result<Place> place = state_->existing(path);
+  Result<Place> place = state_->existing(path);
   if (!place) return place.error();
   if (status_of(*place).attributes & (kDirectory | kReadOnly)) {
     return Error::access_denied;
   }
+  if (const Error error = state_->name_may_go(*place); failed(error)) return error;
   if (!state_->claims.admit(inode_of(*place->entry), kTakingAway)) return Error::sharing_violation;
   const auto unlink = [&] { return unlinkat(place->at(), place->name.c_str(), 0); };
   if (!state_->lookup.change(*place, unlink)) return host_error();
@@ -194,11 +204,12 @@ Error Folder::remove(std::string_view path) {
 
 Error Folder::rename(std::string_view from, std::string_view to) {
   const std::lock_guard lock(state_->mutex);
-  const Result<Place> source = state_->existing(from);
+  Result<Place> source = state_->existing(from);
   if (!source) return source.error();
   const Result<Place> target = state_->lookup.locate(to, &*source);
   if (!target) return as_path_error(target.error());
   if (source->is_root() || target->entry) return Error::access_denied;
+  if (const Error error = state_->name_may_go(*source); failed(error)) return error;
   if (!state_->claims.admit(inode_of(*source->entry), kTakingAway)) return Error::sharing_violation;
 
   const auto move = [&] { return rename_without_replacing(*source, *target); };
@@ -216,9 +227,10 @@ Error Folder::make_directory(std::string_view path) {
 
 Error Folder::remove_directory(std::string_view path) {
   const std::lock_guard lock(state_->mutex);
-  const Result<Place> place = state_->directory(path);
+  Result<Place> place = state_->directory(path);
   if (!place) return place.error();
   if (place->is_root()) return Error::access_denied;
+  if (const Error error = state_->name_may_go(*place); failed(error)) return error;
   const auto unlink = [&] { return unlinkat(place->at(), place->name.c_str(), AT_REMOVEDIR); };
   return state_->lookup.change(*place, unlink) ? Error::none : host_error();
 }
@@ -301,16 +313,17 @@ Result<std::vector<std::string>> Folder::twins(std::string_view path) {
   const std::lock_guard lock(state_->mutex);
   for (const std::string_view name : charset.split(path)) {
     way.append(way.empty() ? "" : "\\").append(name);
-    const Result<Place> place = state_->lookup.locate(way);
+    Result<Place> place = state_->lookup.locate(way);
     const Error error = place.error();
     if (error != Error::none && error != Error::file_not_found && error != Error::path_not_found) {
       return error;
     }
     if (!place || !place->entry) break;
-    std::vector<std::string> names = spellings(place->directory_path, name, charset);
-    if (names.size() < 2) continue;
+    Result<std::vector<std::string>> names = state_->lookup.spellings(*place);
+    if (!names) return names.error();
+    if (names->size() < 2) continue;
     const std::string within = place->directory_path.substr(state_->root.size());
-    for (std::string& twin : names) twin.insert(0, within.empty() ? "" : within.substr(1) + '/');
+    for (std::string& twin : *names) twin.insert(0, within.empty() ? "" : within.substr(1) + '/');
     return names;
   }
   return std::vector<std::string>{};

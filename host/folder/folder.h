@@ -5,9 +5,13 @@
 // not names, and symbolic links are invisible, as are devices and names that are not 8.3. New
 // names are made in upper case. What other processes do to the folder is seen.
 //
+// Of host names that DOS takes for one, the first in byte order is the one that DOS sees (see
+// lookup.h). It may be read, written and replaced, but not removed or renamed, since the next of
+// them would take its name: DOS would then find there a file that it has never seen.
+//
 // Failures are DOS's: 3 when a directory on the way is missing, 2 when the last name is, 5 for a
-// read-only file (whoever the host's user is) or the wrong kind of entry, 32 for a sharing
-// violation, and 19, 29 or 30 when the host's disk fails.
+// read-only file (whoever the host's user is), the wrong kind of entry or the name of twins that
+// would be taken away, 32 for a sharing violation, and 19, 29 or 30 when the host's disk fails.
 //
 // Any number of threads may use one Folder. Sharing modes and the size hold among the users of one
 // object, so keep one for each host folder.
@@ -56,8 +60,9 @@ struct Space {
   u64 free = 0;
 };
 
-// The 8.3 names of a host directory that DOS takes for `name`, in any case, in byte order: the
-// first is the one that a Folder finds. None when the directory cannot be read.
+// The 8.3 names of the files and directories of a host directory that DOS takes for `name`, in
+// any case, in byte order: the first is the one that a Folder finds. None when the directory
+// cannot be read.
 std::vector<std::string> spellings(const std::filesystem::path& directory, std::string_view name,
                                    Charset charset = {});
 

@@ -32,6 +32,9 @@ int open_without_links(const std::string& path) {
   return int(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
 }
 
+// Devices, pipes and symbolic links stay out of sight.
+bool is_servable(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
+
 // Fills in the entry, if the place has a visible one under its present name.
 Error examine(Place& place) {
   struct stat host {};
@@ -39,7 +42,7 @@ Error examine(Place& place) {
   if (fstatat(place.at(), place.name.c_str(), &host, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? Error::none : host_error(Error::read_fault);
   }
-  if (S_ISREG(host.st_mode) || S_ISDIR(host.st_mode)) place.entry = host;
+  if (is_servable(host.st_mode)) place.entry = host;
   return Error::none;
 }
 
@@ -48,21 +51,46 @@ Error directory_error() {
   return error == Error::file_not_found ? Error::path_not_found : error;
 }
 
+// The 8.3 names of the files and directories in the entry `name` of the directory open as `at`.
+Result<std::vector<std::string>> servable_names(int at, const char* name, const Charset& charset) {
+  const int descriptor = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return directory_error();
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(fdopendir(descriptor), closedir);
+  if (!stream) {
+    close(descriptor);
+    return Error::not_enough_memory;
+  }
+  const auto servable = [&](const dirent& entry) {
+    if (entry.d_type == DT_REG || entry.d_type == DT_DIR) return true;
+    struct stat host {};
+    return entry.d_type == DT_UNKNOWN &&
+           fstatat(descriptor, entry.d_name, &host, AT_SYMLINK_NOFOLLOW) == 0 &&
+           is_servable(host.st_mode);
+  };
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = readdir(stream.get())) {
+    if (charset.is_name(entry->d_name) && servable(*entry)) names.emplace_back(entry->d_name);
+    errno = 0;
+  }
+  if (errno != 0) return host_error(Error::read_fault);
+  return names;
+}
+
 }  // namespace
 
 std::vector<std::string> spellings(const std::filesystem::path& directory, std::string_view name,
                                    Charset charset) {
   const std::string wanted = charset.upper(name);
-  std::vector<std::string> names;
-  const std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(directory.c_str()), closedir);
-  if (!stream) return names;
-  while (const dirent* entry = readdir(stream.get())) {
-    if (charset.is_name(entry->d_name) && charset.upper(entry->d_name) == wanted) {
-      names.emplace_back(entry->d_name);
-    }
-  }
-  std::ranges::sort(names);
-  return names;
+  // The operator names the directory, and may do so by a link.
+  const Descriptor opened(open(directory.c_str(), kDirectoryFlags & ~O_NOFOLLOW));
+  if (!opened) return {};
+  Result<std::vector<std::string>> names = servable_names(opened.get(), ".", charset);
+  if (!names) return {};
+  std::erase_if(*names,
+                [&](const std::string& host_name) { return charset.upper(host_name) != wanted; });
+  std::ranges::sort(*names);
+  return std::move(*names);
 }
 
 Result<Place> Lookup::locate(std::string_view path, const Place* recent) {
@@ -109,7 +137,7 @@ Error Lookup::find(Place& place, std::string_view name) {
   if (!known) return known.error();
   const auto alias = (*known)->host_names.find(upper);
   if (alias == (*known)->host_names.end()) return Error::none;
-  place.name = alias->second;
+  place.name = alias->second.front();
   const Error error = examine(place);
   if (!place.entry) place.name = upper;
   return error;
@@ -128,14 +156,13 @@ Result<const Lookup::Aliases*> Lookup::aliases(Place& place) {
   if (known.hold_for(host)) return &known;
 
   const Clock::time_point start = Clock::now();
-  Result<std::vector<std::string>> names = read_names(place.at(), ".");
+  Result<std::vector<std::string>> names = servable_names(place.at(), ".", charset_);
   if (!names) return names.error();
   known = {.changed = host.st_ctim};
+  std::ranges::sort(*names);
   for (std::string& name : *names) {
     std::string upper = charset_.upper(name);
-    if (upper == name) continue;
-    const auto [alias, added] = known.host_names.emplace(std::move(upper), name);
-    if (!added && name < alias->second) alias->second = std::move(name);
+    if (upper != name) known.host_names[std::move(upper)].push_back(std::move(name));
   }
   known.expiry = start + (Clock::now() - start) * kLifeInReadings;
   return &known;
@@ -170,26 +197,22 @@ bool Lookup::change(const Place& from, const Place& to, const std::function<int(
   return change(to, [&] { return change(from, call) ? 0 : -1; });
 }
 
-Result<std::vector<std::string>> Lookup::list(const Place& directory) const {
-  return read_names(directory.at(), directory.name.c_str());
+Result<std::vector<std::string>> Lookup::spellings(Place& place) {
+  if (!place.entry) return std::vector<std::string>{};
+  const Result<const Aliases*> known = aliases(place);
+  if (!known) return known.error();
+  const std::string upper = charset_.upper(place.name);
+  // What is remembered leaves out the spelling in upper case, which comes before all others.
+  std::vector<std::string> names;
+  if (place.name == upper) names.push_back(upper);
+  if (const auto others = (*known)->host_names.find(upper); others != (*known)->host_names.end()) {
+    names.insert(names.end(), others->second.begin(), others->second.end());
+  }
+  return names;
 }
 
-Result<std::vector<std::string>> Lookup::read_names(int at, const char* name) const {
-  const int descriptor = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (descriptor < 0) return directory_error();
-  const std::unique_ptr<DIR, int (*)(DIR*)> stream(fdopendir(descriptor), closedir);
-  if (!stream) {
-    close(descriptor);
-    return Error::not_enough_memory;
-  }
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = readdir(stream.get())) {
-    if (charset_.is_name(entry->d_name)) names.emplace_back(entry->d_name);
-    errno = 0;
-  }
-  if (errno != 0) return host_error(Error::read_fault);
-  return names;
+Result<std::vector<std::string>> Lookup::list(const Place& directory) const {
+  return servable_names(directory.at(), directory.name.c_str(), charset_);
 }
 
 }  // namespace folder

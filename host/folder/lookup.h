@@ -3,7 +3,8 @@
 // A name is tried in upper case first, which is how we make them. Only when that fails does it
 // matter whether the directory has names in another case. These are remembered, so that filling a
 // directory does not read it once for each new file. Of names that differ only in case, the first
-// in byte order is found: the one in upper case, if there is one.
+// in byte order is found: the one in upper case, if there is one. Only files and directories count
+// there: a symbolic link, a pipe or a device neither hides such a name nor stands in for it.
 #pragma once
 
 #include <sys/stat.h>
@@ -47,6 +48,9 @@ class Lookup {
   Result<Place> locate(std::string_view path, const Place* recent = nullptr);
   // Every 8.3 name in a directory, as the host spells it.
   Result<std::vector<std::string>> list(const Place& directory) const;
+  // The host's names in the place's directory that DOS takes for its name, in byte order: the
+  // first is the one that is found. None when the place has no entry.
+  Result<std::vector<std::string>> spellings(Place& place);
 
   // Runs a system call that makes or removes the entry at a place, without our own change costing
   // us what we remember of the directory. Answers whether the call gave 0 or more.
@@ -58,8 +62,9 @@ class Lookup {
   using Clock = std::chrono::steady_clock;
 
   struct Aliases {
-    std::map<std::string, std::string> host_names;  // by the name in upper case
-    timespec changed{};                             // the directory's stamp that this holds for
+    // Those that are not in upper case, in byte order, by the name in upper case.
+    std::map<std::string, std::vector<std::string>> host_names;
+    timespec changed{};  // the directory's stamp that this holds for
     Clock::time_point expiry;
 
     bool hold_for(const struct stat& directory) const;
@@ -69,7 +74,6 @@ class Lookup {
   Error find(Place& place, std::string_view name);
   Result<const Aliases*> aliases(Place& place);
   Aliases* held_aliases(const Place& place);
-  Result<std::vector<std::string>> read_names(int at, const char* name) const;
 
   std::string root_;
   Charset charset_;

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <ctime>
 #include <limits>
+#include <string>
+
+#include "folder/descriptor.h"
 
 namespace folder {
 namespace {
@@ -70,22 +73,37 @@ struct AttributeArguments {
   u32 size;
   u32 flags;
 };
-std::atomic<bool> may_read_at{true};
+std::atomic<bool> kernel_reads_at{true};
+
+// Opened as a path, the entry itself is held, not what a link would lead to, and nothing of it
+// runs as a device's would on opening. Such a descriptor takes no read of attributes, but the name
+// that the process's own view gives it does.
+ssize_t read_by_descriptor(int directory, const std::string& name, const struct stat& host,
+                           AttributeText& text) {
+  const Descriptor entry(openat(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat now {};
+  if (!entry || fstat(entry.get(), &now) != 0) return -1;
+  // Another entry has taken the name since it was looked at.
+  if (now.st_dev != host.st_dev || now.st_ino != host.st_ino) return -1;
+  const std::string path = "/proc/self/fd/" + std::to_string(entry.get());
+  return getxattr(path.c_str(), kAttributeName, text.data(), text.size());
+}
 
 // Read by the directory, the text cannot come from outside it, even where a directory on the way
-// to it has meanwhile been swapped for a symbolic link. An older kernel walks the path again.
-ssize_t read_attribute(int directory, const std::string& name, const std::string& path,
+// to it has meanwhile been swapped for a symbolic link.
+ssize_t read_attribute(int directory, const std::string& name, const struct stat& host,
                        AttributeText& text) {
-  if (may_read_at.load(std::memory_order_relaxed)) {
+  if (kernel_reads_at.load(std::memory_order_relaxed)) {
     AttributeArguments arguments{u64(reinterpret_cast<std::uintptr_t>(text.data())),
                                  u32(text.size()), 0};
     const long length = syscall(kGetAttributeAt, directory, name.c_str(), AT_SYMLINK_NOFOLLOW,
                                 kAttributeName, &arguments, sizeof arguments);
-    // A sandbox may refuse a call that it does not know rather than say that there is none.
     if (length >= 0 || (errno != ENOSYS && errno != EPERM)) return length;
-    may_read_at.store(false, std::memory_order_relaxed);
+    // An older kernel has no such call. A sandbox may refuse one that it does not know, or only
+    // for some entries, so that refusal holds for this entry alone.
+    if (errno == ENOSYS) kernel_reads_at.store(false, std::memory_order_relaxed);
   }
-  return lgetxattr(path.c_str(), kAttributeName, text.data(), text.size());
+  return read_by_descriptor(directory, name, host, text);
 }
 
 }  // namespace
@@ -95,10 +113,9 @@ Status status_of(int descriptor, const struct stat& host) {
   return make_status(host, text, fgetxattr(descriptor, kAttributeName, text.data(), text.size()));
 }
 
-Status status_of(int directory, const std::string& name, const std::string& path,
-                 const struct stat& host) {
+Status status_of(int directory, const std::string& name, const struct stat& host) {
   AttributeText text;
-  return make_status(host, text, read_attribute(directory, name, path, text));
+  return make_status(host, text, read_attribute(directory, name, host, text));
 }
 
 Error store_attributes(int descriptor, u8 attributes) {

@@ -14,9 +14,9 @@
 namespace folder {
 
 Status status_of(int descriptor, const struct stat& host);
-// Of the entry `name` of the directory open as `directory`, whose whole path is `path`.
-Status status_of(int directory, const std::string& name, const std::string& path,
-                 const struct stat& host);
+// Of the entry `name` of the directory open as `directory`, which `host` describes. What a link
+// that has since taken the entry's place leads to is never read.
+Status status_of(int directory, const std::string& name, const struct stat& host);
 
 // Where there are no extended attributes, only a file's read-only bit is kept.
 Error store_attributes(int descriptor, u8 attributes);

@@ -186,6 +186,21 @@ TEST_F(Files, AnUnselectedEntryIsNeitherInstalledNorMissedByTheDiscard) {
   EXPECT_THAT(backups(), IsEmpty());
 }
 
+TEST_F(Files, AnInstallThatFailsOnATwinLeavesBothHostFilesWhole) {
+  // Made on the host, where two names may differ in case alone. DOS sees the first, Readme.txt.
+  const fs::path app = site.host_path(R"(C:\APP)");
+  test::write_file(app / "Readme.txt", "one");
+  test::write_file(app / "readme.txt", "two");
+  const Tree before = test::snapshot(app);
+  site.pack("DOC.PKG", {{"README.TXT", "three"}});
+  const std::string id = site.queue("install", {"DOC.PKG", R"(C:\APP)"});
+
+  EXPECT_EQ(site.run(), 214);
+  EXPECT_EQ(site.ended(id).header.state.restored, Answer::yes);
+  EXPECT_EQ(test::snapshot(app), before);
+  EXPECT_THAT(backups(), IsEmpty());
+}
+
 TEST_F(Files, ATrialIsRemovedWithoutATraceOrPromotedWithItsAttributes) {
   site.hardware.country = 81;
   const Tree before = earlier_version(kJapanese);

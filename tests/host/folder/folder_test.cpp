@@ -101,6 +101,46 @@ TEST_F(FolderTest, OfNamesThatDifferOnlyInCaseOneIsServedAndAllAreNamed) {
   EXPECT_THAT(*disk.twins(R"(NONE\NONE)"), ElementsAre());
 }
 
+TEST_F(FolderTest, OnlyFilesAndDirectoriesMayBeTwins) {
+  const test::TempFolder outside;
+  write_file(outside / "F.TXT", "outside");
+  fs::create_symlink(outside / "F.TXT", host / "Twin.txt");
+  mkfifo((host / "TWIN.TXT").c_str(), 0666);
+  write_file(host / "twin.txt", "real");
+  fs::create_directory_symlink(outside.path(), host / "Dir");
+  write_file(host / "dir/F.TXT", "real");
+
+  for (const char* path : {"TWIN.TXT", R"(DIR\F.TXT)"}) {
+    SCOPED_TRACE(path);
+    const Result<Status> status = disk.status(path);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->size, 4U);
+    EXPECT_THAT(*disk.twins(path), ElementsAre());
+  }
+  EXPECT_THAT(spellings(host.path(), "twin.txt"), ElementsAre("twin.txt"));
+  EXPECT_THAT(found(disk, "*.*", kDirectory), ElementsAre("DIR", "TWIN.TXT"));
+}
+
+TEST_F(FolderTest, OfTwinsTheOneThatDosSeesKeepsItsName) {
+  write_file(host / "Readme.txt", "one");
+  write_file(host / "readme.txt", "two");
+  fs::create_directory(host / "D");
+  fs::create_directory(host / "d");
+  EXPECT_EQ(disk.remove("README.TXT"), Error::access_denied);
+  EXPECT_EQ(disk.rename("README.TXT", "OTHER.TXT"), Error::access_denied);
+  EXPECT_EQ(disk.remove_directory("D"), Error::access_denied);
+  EXPECT_EQ(disk.rename("d", "E"), Error::access_denied);
+  // It may be replaced all the same, which leaves the other as it was.
+  ASSERT_EQ(*create(disk, "README.TXT")->write(0, as_bytes("three")), 5U);
+  EXPECT_EQ(read_file(host / "Readme.txt"), "three");
+  EXPECT_EQ(read_file(host / "readme.txt"), "two");
+
+  fs::remove(host / "readme.txt");
+  fs::remove(host / "d");
+  EXPECT_EQ(disk.rename("README.TXT", "OTHER.TXT"), Error::none);
+  EXPECT_EQ(disk.remove_directory("D"), Error::none);
+}
+
 TEST_F(FolderTest, SeesWhatOthersDoAfterANameWasMissed) {
   ASSERT_FALSE(disk.status("JOB.CLI"));
   write_file(host / "job.cli", "");

@@ -261,11 +261,15 @@ TEST_F(Serve, LogsWhichOfTheHostsNamesForOneDosNameItServes) {
   write_file(files / "Bin/JOB.BAT", "");
   write_file(files / "BIN/JOB.BAT", "");
   write_file(files / "ONE.PKG", "");
+  // A link is no file of the server's, and so no twin of one.
+  write_file(files / "good.pkg", "");
+  fs::create_symlink(files / "ONE.PKG", files / "GOOD.PKG");
   const Client ws(logging.address(), "WS01");
   const std::string opened = ws.open("Y:app.pkg", 0x40);
   EXPECT_EQ(opened.substr(62, 4), dword(5));
   EXPECT_EQ(status(ws.open(R"(Y:\BIN\JOB.BAT)", 0x40)), 0);
   EXPECT_EQ(status(ws.open("Y:ONE.PKG", 0x40)), 0);
+  EXPECT_EQ(status(ws.open("Y:GOOD.PKG", 0x40)), 0);
   EXPECT_EQ(status(ws.open("Y:NEW.PKG", 0x42, 0x10)), 0);
 
   const std::scoped_lock lock(mutex);
