@@ -592,7 +592,10 @@ WS01     CMF00003  waiting  (malformed)
   const test::Finished remove = ask({"remove", site.server_folder(), "WS01", "2"});
   EXPECT_EQ(remove, 2);
   EXPECT_THAT(remove.output, HasSubstr("CMF00002 is no install request"));
-  EXPECT_EQ(ask({"restart", site.server_folder(), "WS01"}).output, "CMF00004 waits for WS01.\n");
+  // A checkpoint that is a pipe is none that the agent made, so the workstation counts as unseen.
+  const test::Finished restart = ask({"restart", site.server_folder(), "WS01"});
+  EXPECT_EQ(restart, 0);
+  EXPECT_THAT(restart.output, HasSubstr("CMF00004 waits for WS01.\n"));
 }
 
 TEST_F(RequestCommands, StatusSaysWhichRequestTheAgentIsAtWorkOn) {
