@@ -166,7 +166,7 @@ void Server::serve(network::Connection& connection) {
 }
 
 void Server::converse(const std::string& workstation, Session& session) {
-  Conversation conversation(resources_, callers_, workstation,
+  Conversation conversation(resources_, workstation,
                             [this](const std::string& line) { log(line); });
   log(workstation + " called");
   network::Connection& connection = session.connection;

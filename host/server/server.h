@@ -68,7 +68,6 @@ class Server {
   folder::Descriptor sole_server_;  // locks the folder while it is served
   network::Socket listener_;
   Resources resources_;
-  Callers callers_;
   std::mutex log_mutex_;
   std::mutex sessions_mutex_;
   std::condition_variable session_ended_;
