@@ -266,7 +266,8 @@ TEST(Run, AWorkstationWhoseNameIsInSessionIsTurnedAway) {
   const test::Tree before = drive();
   const Finished turned_away = twin.run();
   EXPECT_EQ(turned_away, 0);
-  EXPECT_THAT(turned_away.output,
+  // Let in, it would have taken the request from under the first one.
+  ASSERT_THAT(turned_away.output,
               HasSubstr("exit 0: the server at " + site.hardware.servers["SERVER1"] +
                         " refused the call of WS01: a workstation of that name is in session"));
   EXPECT_EQ(drive(), before);
