@@ -279,22 +279,21 @@ class Launcher {
   std::string refused_name(const pc::RefusedCall& call, bool a_request_waits) const {
     const std::string called = network::plain_name(call.called);
     const std::string calling = network::plain_name(call.calling);
-    std::string address = "?";
-    for (const auto& [name, at] : config_.servers) {
-      if (upper(name) == called) address = at;
+    std::string text = "the server";
+    for (const auto& [name, address] : config_.servers) {
+      if (upper(name) == called) text += " at " + address;
     }
-    std::string text = "the server at " + address + " refused ";
+    text += " refused ";
     switch (call.why) {
       case network::Refusal::called_name_not_present:
-        text += "the name " + called +
-                ": it serves under another, which machine.ini and /S= in "
-                "AUTOEXEC.BAT must give";
+        text += "the name " + called;
+        text += ": it serves under another, which machine.ini and /S= in AUTOEXEC.BAT must give";
         break;
       case network::Refusal::not_listening_for_caller:
-        text += "the call of " + calling +
-                ": a workstation of that name is in session with it. "
-                "No two workstations may share a name: give this one its own, or run it once the "
-                "other is done";
+        text += "the call of " + calling;
+        text +=
+            ": a workstation of that name is in session with it. No two workstations may "
+            "share a name: give this one its own, or run it once the other is done";
         break;
       default: text += "the call of " + calling + " for " + called + ": its log says why";
     }
