@@ -25,8 +25,10 @@ constexpr timeval kForEver{};
 // When the host has run out of descriptors, a caller stays in the queue until one is free.
 constexpr std::chrono::milliseconds kAcceptPause{20};
 // A workstation that hangs up and calls again, as each of its programs does, may call before its
-// old connection's end has been read here; a probed one that has lost its power answers at once.
+// old connection's end has been read here.
 constexpr std::chrono::seconds kPatienceForPredecessor{2};
+// How long a probed peer that has lost its power may take to answer.
+constexpr std::chrono::milliseconds kRoundTrip{500};
 
 void set_patience(const network::Connection& connection, const timeval& patience) {
   setsockopt(connection.socket().get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
@@ -82,6 +84,23 @@ void probe(network::Connection& connection, std::mutex& sending) {
   if (idle && poll(&room, 1, 0) == 1 && room.revents == POLLOUT) {
     connection.send({{PacketType::keep_alive}});
   }
+}
+
+// Whether the peer of a connection has gone: it has ended it, or answers a probe with a reset. An
+// end that comes while it is probed is not taken for one: it is the end of a program of a live
+// workstation, and the next one is its own. Unlocks `lock` while it waits.
+bool peer_has_gone(network::Connection& connection, std::mutex& sending,
+                   std::unique_lock<std::mutex>& lock) {
+  // Its own descriptor, which stays good should the connection be closed meanwhile.
+  const folder::Descriptor watched(fcntl(connection.socket().get(), F_DUPFD_CLOEXEC, 0));
+  pollfd ended{watched.get(), POLLRDHUP};
+  if (poll(&ended, 1, 0) != 0) return true;
+  probe(connection, sending);
+  pollfd reset{watched.get(), 0};  // a reset, or any error, is reported without being asked for
+  lock.unlock();
+  const bool gone = poll(&reset, 1, int(kRoundTrip.count())) != 0;
+  lock.lock();
+  return gone;
 }
 
 }  // namespace
@@ -201,7 +220,7 @@ bool Server::hold(const std::string& workstation, Session& session) {
   const auto free = [&] { return !sessions_.contains(workstation); };
   if (!free()) {
     Session& older = *sessions_.at(workstation);
-    probe(older.connection, older.sending);
+    if (!peer_has_gone(older.connection, older.sending, lock)) return false;
   }
   if (!session_ended_.wait_for(lock, kPatienceForPredecessor, free)) return false;
   sessions_[workstation] = &session;

@@ -58,8 +58,8 @@ class Server {
   void converse(const std::string& workstation, Session& session);
   // Whether the folder that is locked is still the one at its path.
   bool folder_in_place() const;
-  // Whether the session may have the name. It may after an older session of that name has ended,
-  // which one whose peer has lost its power does once it is probed.
+  // Whether the session may have the name: once an older session of that name has ended, if its
+  // peer had gone when this one called.
   bool hold(const std::string& workstation, Session& session);
   void release(const std::string& workstation);
   void log(const std::string& line);

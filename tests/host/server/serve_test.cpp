@@ -228,8 +228,14 @@ TEST_F(Serve, HoldsANameInOneSessionAtATime) {
   EXPECT_EQ(status(first.write(opened, "mine")), 0);
   EXPECT_EQ(read_file(root / "REQREPLY/WS01/MINE"), "mine");
 
-  // As each of a workstation's programs does.
+  // Nor is the name free to it when the other ends its session meanwhile, as between two programs.
+  Peer twin(server.address());
+  twin.send(packet(0x81, session_names("SERVER1", "WS01")));
+  EXPECT_EQ(first.next_packet(), packet(0x85));
   first.cut();
+  EXPECT_EQ(twin.next_packet(), packet(0x83, "\x81"));
+
+  // As each of a workstation's programs does, once it has hung up.
   EXPECT_EQ(call(), packet(0x82));
 }
 
