@@ -94,9 +94,8 @@ void run(std::string_view input) {
   static Subject rig;
   {
     server::Resources resources(rig.server(), kDiskSize, take_byte(input) & 1 ? 81 : 1);
-    server::Callers callers;
-    server::Conversation first(resources, callers, "WS01", [](auto&) {});
-    server::Conversation second(resources, callers, "WS01");
+    server::Conversation first(resources, "WS01", [](auto&) {});
+    server::Conversation second(resources, "WS02");
     while (!input.empty()) {
       std::string_view piece = take_piece(input);
       const u8 options = take_byte(piece);

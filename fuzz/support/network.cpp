@@ -22,7 +22,7 @@ Network::Code Network::serve(Ncb& ncb) {
   if (ncb.command == Command::add_name || ncb.command == Command::delete_name) return Code::ok;
   if (ncb.command == Command::invalid) return Code::invalid_command;
   if (ncb.command == Command::call) {
-    conversation_.emplace(resources_, callers_, "WS01");
+    conversation_.emplace(resources_, "WS01");
     due_ = {text_of(redirector::wire::SessionStatus(machine::Error::none))};
     ncb.session = 1;
     return Code::ok;

@@ -36,7 +36,6 @@ class Network {
   void complete_posted(Code code);
 
   server::Resources resources_;
-  server::Callers callers_;
   std::optional<server::Conversation> conversation_;
   std::deque<std::string> due_;
   Ncb* posted_ = nullptr;

@@ -103,7 +103,11 @@ Outcome start(const fs::path& workstation, const std::string& dos_path, const Be
   }
 
   Outcome outcome{pc::Farewell::none, wait_for(child)};
-  if (read(reading, &outcome.farewell, 1) != 1) {
+  pc::Parting parting{};
+  if (read(reading, &parting, sizeof parting) == sizeof parting) {
+    outcome.farewell = parting.farewell;
+    if (parting.refused) outcome.refused_call = parting.refused_call;
+  } else {
     // A break key that comes before the PC is on kills the process outright.
     const bool broken = std::ranges::count(kBreakSignals, outcome.exit_code - kKilled) != 0;
     outcome.farewell = broken ? pc::Farewell::break_key : pc::Farewell::none;

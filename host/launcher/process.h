@@ -12,6 +12,7 @@ namespace launcher {
 struct Outcome {
   pc::Farewell farewell;
   int exit_code;  // as a shell would give it: 128 and the signal's number for a killed process
+  std::optional<pc::RefusedCall> refused_call;  // the program's latest call, refused by a server
 
   bool crashed() const { return farewell == pc::Farewell::none; }
 };

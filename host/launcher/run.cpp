@@ -133,6 +133,7 @@ class Launcher {
       MessageLog log(config_, base_);
       const Outcome outcome = start(workstation_, program_path(program), become_);
       tell(program, log.news());
+      signs_.refused_call = outcome.refused_call;
       const std::string meaning = judge(program, outcome);
       line(program) << "exit " << outcome.exit_code << ": " << meaning << std::endl;
     }
@@ -167,7 +168,11 @@ class Launcher {
       signs_.request_failed |= is_one_of(message.number, kRequestFailures);
       signs_.kept_out |= keeps_us_out(message.number);
       signs_.refused |= message.number == Message::attach_refused;
-      signs_.last = message.number;
+      signs_.logged = true;
+      // It follows the failure that stopped the agent: once the line to the server is cut, every
+      // later use of the network fails too.
+      signs_.network_failed = message.number == Message::requester_failed;
+      if (!signs_.network_failed) signs_.last = message.number;
     }
   }
 
@@ -234,7 +239,7 @@ class Launcher {
     }
     if (signs_.last && is_one_of(*signs_.last, kPostponements)) {
       if (*signs_.last == Message::attach_refused) return refused(true);
-      if (keeps_us_out(*signs_.last)) return unreachable(true);
+      if (keeps_us_out(*signs_.last) || signs_.network_failed) return unreachable(true);
       return std::string(meaning);
     }
     // A request that ends so has its verdict in its END file. The incomplete run is that of an
@@ -251,7 +256,7 @@ class Launcher {
     return std::string(
                "the agent stopped at a failure: a request that it gave up, if any, is ERR in "
                "`skvr-server status`, and the others wait for the next run") +
-           (signs_.last ? "; see the messages above" : "");
+           (signs_.logged ? "; see the messages above" : "");
   }
 
   // The server answered, but would not attach a directory for this workstation.
@@ -261,12 +266,38 @@ class Launcher {
   }
 
   std::string unreachable(bool a_request_waits) const {
+    if (signs_.refused_call) return refused_name(*signs_.refused_call, a_request_waits);
     std::string text = std::string("the server could not be reached") +
                        (a_request_waits ? ", so a request waits" : "") +
                        "; is it running? machine.ini has";
     for (const auto& [name, address] : config_.servers)
       text.append(" ").append(name).append(" at ").append(address);
     return config_.servers.empty() ? text + " no address for it" : text;
+  }
+
+  // The server answered the call, and would not take it under the names that it was given.
+  std::string refused_name(const pc::RefusedCall& call, bool a_request_waits) const {
+    const std::string called = network::plain_name(call.called);
+    const std::string calling = network::plain_name(call.calling);
+    std::string text = "the server";
+    for (const auto& [name, address] : config_.servers) {
+      if (upper(name) == called) text += " at " + address;
+    }
+    text += " refused ";
+    switch (call.why) {
+      case network::Refusal::called_name_not_present:
+        text += "the name " + called;
+        text += ": it serves under another, which machine.ini and /S= in AUTOEXEC.BAT must give";
+        break;
+      case network::Refusal::not_listening_for_caller:
+        text += "the call of " + calling;
+        text +=
+            ": a workstation of that name is in session with it. No two workstations may "
+            "share a name: give this one its own, or run it once the other is done";
+        break;
+      default: text += "the call of " + calling + " for " + called + ": its log says why";
+    }
+    return text + (a_request_waits ? "; a request waits" : "");
   }
 
   const fs::path workstation_;
@@ -284,7 +315,11 @@ class Launcher {
     bool request_failed = false;
     bool kept_out = false;
     bool refused = false;  // kept out by a server that answered
-    std::optional<Message> last;
+    bool logged = false;
+    // The last message is not the failure that stopped the agent, but one that came of it.
+    bool network_failed = false;
+    std::optional<Message> last;  // other than that
+    std::optional<pc::RefusedCall> refused_call;
   } signs_;
   int starts_ = 0;
   int restarts_by_a_program_ = 0;

@@ -19,9 +19,15 @@ constexpr int kNotStarted = 2;
 
 fs::path environment_file(const fs::path& workstation) { return workstation / "environment"; }
 
-void say(Farewell farewell) {
+void say(Farewell farewell, const Pc& pc) {
+  Parting parting{farewell};
+  if (const auto& refused = pc.netbios().refused_call()) {
+    parting.refused = true;
+    parting.refused_call = *refused;
+  }
   const char* descriptor = std::getenv(kFarewellVariable);
-  if (descriptor != nullptr && write(std::atoi(descriptor), &farewell, 1) != 1) {
+  if (descriptor != nullptr &&
+      write(std::atoi(descriptor), &parting, sizeof parting) != sizeof parting) {
     std::cerr << "The launcher is gone.\n";
   }
 }
@@ -33,10 +39,10 @@ void run(const fs::path& workstation, const char* program, const std::function<i
   pc->on_end = [&](Ending ending) {
     if (ending.restart) {
       fs::remove(environment_file(workstation));
-      say(Farewell::restart);
+      say(Farewell::restart, *pc);
     } else {
       save_environment(workstation, pc->master_environment());
-      say(pc->break_key_pressed() ? Farewell::break_key : Farewell::exited);
+      say(pc->break_key_pressed() ? Farewell::break_key : Farewell::exited, *pc);
     }
     // As under DOS, the program's frames are abandoned, not unwound.
     pc.reset();

@@ -13,7 +13,7 @@ namespace pc {
 // What the launcher tells a process, through its host environment.
 constexpr char kWorkstationVariable[] = "SKVR_WORKSTATION";  // the folder
 constexpr char kProgramVariable[] = "SKVR_PROGRAM";          // the DOS path it is loaded from
-constexpr char kFarewellVariable[] = "SKVR_FAREWELL";        // a descriptor for one Farewell byte
+constexpr char kFarewellVariable[] = "SKVR_FAREWELL";        // a descriptor for a Parting
 
 // An exit code cannot say how a program ended: all 256 are the program's own.
 enum class Farewell : char {
@@ -21,6 +21,14 @@ enum class Farewell : char {
   exited = 'E',
   break_key = 'B',
   restart = 'R',
+};
+
+// What the process tells the launcher as it ends, in one write: also what the program could not
+// tell, why a server would not take its call.
+struct Parting {
+  Farewell farewell;
+  bool refused = false;  // and so `refused_call` holds one
+  RefusedCall refused_call{};
 };
 
 // Nothing while the machine is off, and after a restart.

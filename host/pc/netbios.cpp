@@ -146,6 +146,7 @@ Code Netbios::delete_name(const Ncb& ncb) {
 }
 
 Code Netbios::call(Ncb& ncb) {
+  refused_call_.reset();
   if (!names_.contains(local_name(ncb))) return Code::name_not_found;
   if (sessions_.size() == kMostSessions) return Code::session_table_full;
   network::Socket socket = connect_to(ncb.remote_name, config_);
@@ -176,10 +177,12 @@ Code Netbios::request_session(Session& session, const Ncb& ncb) {
     if (!wait(session, POLLIN, deadline)) return Code::timed_out;
   }
   if (response->type == PacketType::positive_response) return Code::ok;
-  const bool rejected =
-      response->type == PacketType::negative_response && !response->body.empty() &&
-      network::Refusal(response->body[0]) != network::Refusal::called_name_not_present;
-  return rejected ? Code::call_rejected : Code::no_answer;
+  if (response->type != PacketType::negative_response || response->body.empty()) {
+    return Code::no_answer;
+  }
+  refused_call_ = {network::Refusal(response->body[0]), ncb.remote_name, ncb.local_name};
+  const bool present = refused_call_->why != network::Refusal::called_name_not_present;
+  return present ? Code::call_rejected : Code::no_answer;
 }
 
 Code Netbios::send(Session& session, const network::Packet& packet) {

@@ -19,6 +19,13 @@
 
 namespace pc {
 
+// A call that the far end answered, and refused. A program learns only that its call failed.
+struct RefusedCall {
+  network::Refusal why;
+  machine::netbios::Name called;
+  machine::netbios::Name calling;
+};
+
 class Netbios : public Device {
  public:
   // Both must outlive it.
@@ -28,6 +35,9 @@ class Netbios : public Device {
 
   void watch(std::vector<pollfd>& descriptors) override;
   void service() override;
+
+  // The latest call, if it was refused so.
+  const std::optional<RefusedCall>& refused_call() const { return refused_call_; }
 
  private:
   using Code = machine::netbios::Code;
@@ -73,6 +83,7 @@ class Netbios : public Device {
   std::map<u8, SessionPtr> sessions_;
   u8 last_number_ = 0;
   std::optional<pollfd> awaited_;
+  std::optional<RefusedCall> refused_call_;
 };
 
 }  // namespace pc

@@ -46,6 +46,7 @@ class Pc {
   Screen& screen() { return bios_.screen; }
   Keyboard& keyboard() { return bios_.keyboard; }
   Console& console() { return console_; }
+  const Netbios& netbios() const { return netbios_; }
   bool break_key_pressed() const { return bios_.keyboard.broken(); }
 
  private:

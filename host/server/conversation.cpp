@@ -37,19 +37,11 @@ std::string printable(std::string_view text) {
   return line;
 }
 
-Conversation::Conversation(Resources& resources, Callers& callers, std::string workstation, Log log)
+Conversation::Conversation(Resources& resources, std::string workstation, Log log)
     : resources_(resources),
-      callers_(callers),
       workstation_(std::move(workstation)),
       log_(std::move(log)),
-      files_(callers.add(workstation_)),
       data_(std::numeric_limits<u16>::max()) {}
-
-Conversation::~Conversation() {
-  // Under the lock, so that a successor finds the files either still its to close, or closed.
-  const std::scoped_lock lock(files_->mutex);
-  files_->close_all();
-}
 
 std::optional<Answer> Conversation::answer(machine::ConstBytes request) {
   const wire::Message message(request);
@@ -58,13 +50,7 @@ std::optional<Answer> Conversation::answer(machine::ConstBytes request) {
   reply_ = {};
   answer_ = {.reply = std::span(reply_).first(wire::kMessageSize)};
 
-  const std::scoped_lock lock(files_->mutex);
-  Error status = serve(message, data);
-  if (status == Error::sharing_violation) {
-    callers_.evict_predecessors(workstation_, *files_);
-    status = serve(message, data);
-  }
-  reply<wire::Outcome>() = {message.as<wire::Header>().type, status};
+  reply<wire::Outcome>() = {message.as<wire::Header>().type, serve(message, data)};
   return answer_;
 }
 
@@ -89,8 +75,8 @@ Error Conversation::serve(const wire::Message& request, machine::ConstBytes data
     case Type::seek: return seek(file);
     case Type::set_file_time: return set_file_time(request.as<wire::FileTimeRequest>());
     // What a write has reported is with the host already.
-    case Type::commit: return files_->find(file.handle) ? Error::none : Error::invalid_handle;
-    case Type::close: return files_->close(file.handle) ? Error::none : Error::invalid_handle;
+    case Type::commit: return files_.find(file.handle) ? Error::none : Error::invalid_handle;
+    case Type::close: return files_.close(file.handle) ? Error::none : Error::invalid_handle;
   }
   return Error::invalid_function;
 }
@@ -126,7 +112,7 @@ Error Conversation::assign(char drive, std::string_view resource) {
 
 Error Conversation::detach(const wire::DriveRequest& request) {
   const char drive = upper(request.drive);
-  files_->close_drive(drive);
+  files_.close_drive(drive);
   return drives_.erase(drive) != 0 ? Error::none : Error::invalid_drive;
 }
 

@@ -27,9 +27,8 @@ struct Answer {
 
 class Conversation {
  public:
-  // The first two must outlive it.
-  Conversation(Resources& resources, Callers& callers, std::string workstation, Log log = {});
-  ~Conversation();
+  // The resources must outlive it.
+  Conversation(Resources& resources, std::string workstation, Log log = {});
   Conversation(const Conversation&) = delete;
   Conversation& operator=(const Conversation&) = delete;
 
@@ -74,12 +73,11 @@ class Conversation {
   Error set_file_time(const wire::FileTimeRequest& request);
 
   Resources& resources_;
-  Callers& callers_;
   const std::string workstation_;
   const Log log_;
 
   std::map<char, std::shared_ptr<folder::Folder>> drives_;
-  const std::shared_ptr<OpenFiles> files_;
+  OpenFiles files_;
   folder::Searches searches_;
 
   std::array<std::byte, wire::kMessageSize + sizeof(wire::FoundFile)> reply_{};

@@ -22,13 +22,13 @@ Error Conversation::on_directory(const wire::DirectoryRequest& request) {
 Error Conversation::open(const wire::FileRequest& request) {
   const Place place = locate(request.path);
   if (!place.folder) return Error::invalid_drive;
-  if (files_->full()) return Error::too_many_open_files;
+  if (files_.full()) return Error::too_many_open_files;
   auto file = place.folder->open(place.path, u8(request.mode), low(request.action),
                                  request.attributes & machine::attribute::kAnyFile);
   if (!file) return file.error() == Error::file_not_found ? Error::open_failed : file.error();
   if (file->outcome() != folder::File::Outcome::created) note_twins(place, request.path.view());
   const folder::Status status = file->opened();
-  reply<wire::OpenReply>() = {.handle = files_->add(place.drive, place.folder, std::move(*file)),
+  reply<wire::OpenReply>() = {.handle = files_.add(place.drive, place.folder, std::move(*file)),
                               .date = status.time.date,
                               .time = status.time.time,
                               .size = status.size,
@@ -106,7 +106,7 @@ void Conversation::report_found(const wire::Message& request, u16 handle,
 }
 
 Error Conversation::read(const wire::Transfer& request) {
-  folder::File* file = files_->find(request.handle);
+  folder::File* file = files_.find(request.handle);
   if (!file) return Error::invalid_handle;
   const auto count = file->read(request.position, std::span(data_).first(request.count));
   if (!count) return count.error();
@@ -117,7 +117,7 @@ Error Conversation::read(const wire::Transfer& request) {
 }
 
 Error Conversation::write(const wire::Transfer& request, machine::ConstBytes data) {
-  folder::File* file = files_->find(request.handle);
+  folder::File* file = files_.find(request.handle);
   if (!file) return Error::invalid_handle;
   const auto count = file->write(request.position, data);
   if (!count) return count.error();
@@ -127,7 +127,7 @@ Error Conversation::write(const wire::Transfer& request, machine::ConstBytes dat
 }
 
 Error Conversation::seek(const wire::FileRequest& request) {
-  const folder::File* file = files_->find(request.handle);
+  const folder::File* file = files_.find(request.handle);
   if (!file) return Error::invalid_handle;
   if (request.origin != wire::FileRequest::kFromEnd) return Error::invalid_function;
   // As under DOS, a position before the start wraps round.
@@ -137,7 +137,7 @@ Error Conversation::seek(const wire::FileRequest& request) {
 
 // The size and attributes in the request are only the workstation's memory of our own answers.
 Error Conversation::set_file_time(const wire::FileTimeRequest& request) {
-  folder::File* file = files_->find(request.handle);
+  folder::File* file = files_.find(request.handle);
   return file ? file->set_time({request.date, request.time}) : Error::invalid_handle;
 }
 

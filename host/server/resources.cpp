@@ -13,13 +13,14 @@ constexpr std::string_view kResources[] = {"FILESERV", "IMAGEA", "IMAGEB", kRequ
 std::string upper(std::string_view name) { return folder::Charset{}.upper(name); }
 
 // The entry of `parent` that has this name in any case, the one that a Folder would find; a new
-// folder if there is none.
+// folder if there is none. A parent that has gone is not made again: the server's folder may have
+// been moved away with every request in it.
 fs::path find_or_make(const fs::path& parent, const std::string& name) {
   std::error_code error;
   if (fs::exists(fs::symlink_status(parent / name, error))) return parent / name;
   const std::vector<std::string> found = folder::spellings(parent, name);
   if (!found.empty()) return parent / found.front();
-  fs::create_directories(parent / name, error);
+  fs::create_directory(parent / name, error);
   return parent / name;
 }
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <span>
 #include <stdexcept>
@@ -23,6 +24,11 @@ constexpr timeval kPatienceForCall{.tv_sec = 30};
 constexpr timeval kForEver{};
 // When the host has run out of descriptors, a caller stays in the queue until one is free.
 constexpr std::chrono::milliseconds kAcceptPause{20};
+// A workstation that hangs up and calls again, as each of its programs does, may call before its
+// old connection's end has been read here.
+constexpr std::chrono::seconds kPatienceForPredecessor{2};
+// How long a probed peer that has lost its power may take to answer.
+constexpr std::chrono::milliseconds kRoundTrip{500};
 
 void set_patience(const network::Connection& connection, const timeval& patience) {
   setsockopt(connection.socket().get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
@@ -66,6 +72,35 @@ folder::Descriptor lock_folder(const fs::path& directory) {
                              " already: stop it first, or give this one another folder");
   }
   throw std::system_error(errno, std::generic_category(), "cannot lock " + directory.string());
+}
+
+// A peer that has lost its power has forgotten the connection and answers whatever arrives on it
+// with a reset, which ends the session at once; a live one passes over a keep-alive. The probe
+// waits neither for a reply that is going out nor for room: a connection without room has data
+// on the way already, which probes the peer as well.
+void probe(network::Connection& connection, std::mutex& sending) {
+  const std::unique_lock idle(sending, std::try_to_lock);
+  pollfd room{connection.socket().get(), POLLOUT};
+  if (idle && poll(&room, 1, 0) == 1 && room.revents == POLLOUT) {
+    connection.send({{PacketType::keep_alive}});
+  }
+}
+
+// Whether the peer of a connection has gone: it has ended it, or answers a probe with a reset. An
+// end that comes while it is probed is not taken for one: it is the end of a program of a live
+// workstation, and the next one is its own. Unlocks `lock` while it waits.
+bool peer_has_gone(network::Connection& connection, std::mutex& sending,
+                   std::unique_lock<std::mutex>& lock) {
+  // Its own descriptor, which stays good should the connection be closed meanwhile.
+  const folder::Descriptor watched(fcntl(connection.socket().get(), F_DUPFD_CLOEXEC, 0));
+  pollfd ended{watched.get(), POLLRDHUP};
+  if (poll(&ended, 1, 0) != 0) return true;
+  probe(connection, sending);
+  pollfd reset{watched.get(), 0};  // a reset, or any error, is reported without being asked for
+  lock.unlock();
+  const bool gone = poll(&reset, 1, int(kRoundTrip.count())) != 0;
+  lock.lock();
+  return gone;
 }
 
 }  // namespace
@@ -129,22 +164,75 @@ void Server::admit(network::Socket socket) {
 void Server::serve(network::Connection& connection) {
   const std::optional<std::string> workstation = take_call(connection);
   if (!workstation) return;
-  Conversation conversation(resources_, callers_, *workstation,
+  if (!folder_in_place()) {
+    // Served on, it would make the folder anew, and show the workstation none of its requests.
+    log("refused a call: " + *workstation + " called, but " + options_.directory.string() +
+        " has been moved or deleted: serve it again where it is now");
+    const wire::SessionStatus refused = Error::network_access_denied;
+    connection.send(
+        {{PacketType::positive_response}, {PacketType::message, machine::bytes_of(refused)}});
+    return;
+  }
+  Session session{connection};
+  if (!hold(*workstation, session)) {
+    log("refused a call: " + *workstation + " is in session already, and a name is held once");
+    const Refusal refusal = Refusal::not_listening_for_caller;
+    connection.send({{PacketType::negative_response, machine::bytes_of(refusal)}});
+    return;
+  }
+  converse(*workstation, session);
+  release(*workstation);
+}
+
+void Server::converse(const std::string& workstation, Session& session) {
+  Conversation conversation(resources_, workstation,
                             [this](const std::string& line) { log(line); });
-  log(*workstation + " called");
+  log(workstation + " called");
+  network::Connection& connection = session.connection;
+  const auto send = [&](std::initializer_list<network::Packet> packets) {
+    const std::scoped_lock sending(session.sending);
+    return connection.send(packets);
+  };
   const wire::SessionStatus accepted = Error::none;
-  bool alive = connection.send(
-      {{PacketType::positive_response}, {PacketType::message, machine::bytes_of(accepted)}});
+  bool alive =
+      send({{PacketType::positive_response}, {PacketType::message, machine::bytes_of(accepted)}});
   while (alive) {
     const std::optional<network::Packet> packet = connection.receive();
     if (!packet) return;
     const std::optional<Answer> answer =
         packet->type == PacketType::message ? conversation.answer(packet->body) : std::nullopt;
-    if (!answer) return log(*workstation + " was refused and cut off: it sent a malformed message");
+    if (!answer) return log(workstation + " was refused and cut off: it sent a malformed message");
     const network::Packet reply{PacketType::message, answer->reply};
-    alive = answer->data.empty() ? connection.send({reply})
-                                 : connection.send({reply, {PacketType::message, answer->data}});
+    alive =
+        answer->data.empty() ? send({reply}) : send({reply, {PacketType::message, answer->data}});
   }
+}
+
+bool Server::folder_in_place() const {
+  struct stat served {};
+  struct stat there {};
+  return fstat(sole_server_.get(), &served) == 0 && stat(options_.directory.c_str(), &there) == 0 &&
+         served.st_dev == there.st_dev && served.st_ino == there.st_ino;
+}
+
+bool Server::hold(const std::string& workstation, Session& session) {
+  std::unique_lock lock(sessions_mutex_);
+  const auto free = [&] { return !sessions_.contains(workstation); };
+  if (!free()) {
+    Session& older = *sessions_.at(workstation);
+    if (!peer_has_gone(older.connection, older.sending, lock)) return false;
+  }
+  if (!session_ended_.wait_for(lock, kPatienceForPredecessor, free)) return false;
+  sessions_[workstation] = &session;
+  return true;
+}
+
+void Server::release(const std::string& workstation) {
+  {
+    const std::scoped_lock lock(sessions_mutex_);
+    sessions_.erase(workstation);
+  }
+  session_ended_.notify_all();
 }
 
 std::optional<std::string> Server::take_call(network::Connection& connection) {

@@ -1,10 +1,13 @@
 // A server that workstations can call, for as long as the object lives.
 //
 // Each connection has a thread of its own, so no peer can hold up another. The protocol has no
-// login: whoever can reach the address can use every resource, under any workstation's name.
+// login: whoever can reach the address can use every resource, under any workstation's name. A
+// name is in one session at a time, as a NETBIOS name is held once on a network.
 #pragma once
 
+#include <condition_variable>
 #include <list>
+#include <map>
 #include <thread>
 
 #include "folder/descriptor.h"
@@ -41,19 +44,34 @@ class Server {
     std::thread thread;
   };
 
+  // One workstation's session, for as long as it holds its name.
+  struct Session {
+    network::Connection& connection;
+    std::mutex sending;  // a reply and a probe of the peer go out one after the other
+  };
+
   void accept_peers();
   void admit(network::Socket socket);
   void serve(network::Connection& connection);
   // Answers the caller's name, or none after a refusal.
   std::optional<std::string> take_call(network::Connection& connection);
+  void converse(const std::string& workstation, Session& session);
+  // Whether the folder that is locked is still the one at its path.
+  bool folder_in_place() const;
+  // Whether the session may have the name: once an older session of that name has ended, if its
+  // peer had gone when this one called.
+  bool hold(const std::string& workstation, Session& session);
+  void release(const std::string& workstation);
   void log(const std::string& line);
 
   const Options options_;
   folder::Descriptor sole_server_;  // locks the folder while it is served
   network::Socket listener_;
   Resources resources_;
-  Callers callers_;
   std::mutex log_mutex_;
+  std::mutex sessions_mutex_;
+  std::condition_variable session_ended_;
+  std::map<std::string, Session*> sessions_;  // by workstation
   std::mutex peers_mutex_;
   std::list<Peer> peers_;
   std::thread acceptor_;

@@ -283,6 +283,63 @@ TEST(Run, SaysThatTheServerIsOutOfReach) {
   EXPECT_THAT(run.output, AllOf(HasSubstr("could not be reached"), HasSubstr("127.0.0.1:1")));
 }
 
+// An execute request whose program waits until the workstation has C:\GO, with the server's drive
+// attached: it is read from there.
+std::string queue_waiting_program(const test::Site& site) {
+  test::write_file(site.server_folder() / "FILESERV/WAIT.BAT",
+                   "@ECHO OFF\r\nECHO waiting\r\n:AGAIN\r\nIF NOT EXIST C:\\GO GOTO AGAIN\r\n");
+  return site.queue("execute", {"WAIT.BAT"});
+}
+
+void read_until_waiting(test::Command& run) {
+  for (std::string line; line.find("waiting") == line.npos;) {
+    ASSERT_NE(line = run.read_line(), "");
+  }
+}
+
+TEST(Run, SaysThatTheServerRefusedTheName) {
+  test::Site site;
+  const std::string address = site.hardware.servers["SERVER1"];
+  const test::TempFolder folder;
+  ASSERT_EQ(workstation({"init", folder.path(), "--name", "WS01", "--server", "SERVR1=" + address}),
+            0);
+  const Finished run = workstation({"run", folder.path()});
+  EXPECT_EQ(run, 0);
+  EXPECT_THAT(run.output, HasSubstr("exit 0: the server at " + address +
+                                    " refused the name SERVR1: it serves under another"));
+  EXPECT_THAT(run.output, Not(HasSubstr("could not be reached")));
+}
+
+// Two folders set up under one name, as by copying one.
+TEST(Run, AWorkstationWhoseNameIsInSessionIsTurnedAway) {
+  test::Site site;
+  test::Site twin(site, "WS01");
+  const std::string id = queue_waiting_program(site);
+  test::Command first({test::built("skvr-workstation"), "run", site.workstation()});
+  read_until_waiting(first);
+
+  // Were it let in, it would take the request up as well, and its program would not wait.
+  twin.write(R"(C:\GO)", "");
+  // It has nothing to lose, but for its log.
+  const auto drive = [&] {
+    test::Tree files = test::snapshot(twin.host_path(R"(C:\)"));
+    files.erase("SKVR/MESSAGE.DAT");
+    return files;
+  };
+  const test::Tree before = drive();
+  const Finished turned_away = twin.run();
+  EXPECT_EQ(turned_away, 0);
+  // Let in, it would have taken the request from under the first one.
+  ASSERT_THAT(turned_away.output,
+              HasSubstr("exit 0: the server at " + site.hardware.servers["SERVER1"] +
+                        " refused the call of WS01: a workstation of that name is in session"));
+  EXPECT_EQ(drive(), before);
+
+  site.write(R"(C:\GO)", "");
+  EXPECT_EQ(first.wait(), 0);
+  EXPECT_FALSE(site.ended(id).header.state.failed);
+}
+
 TEST(Run, SaysThatAServerDirectoryWasRefused) {
   test::Site site;
   site.pack("APP.PKG", {{"README.TXT", "new"}});
@@ -444,6 +501,8 @@ TEST(Run, StopsARequestThatWaitsOverAndOver) {
 // Where a real run can hardly be made to end so: the agent ends with 214 after logging these.
 TEST(Run, GoesByWhatTheAgentLoggedLast) {
   const std::string lost = "QXL0201W: The connection to the server was lost.";
+  const std::string denied = "QXL0210W: The server denied access, or did not answer in time.";
+  const std::string requester = "QXL0241E: The network requester has failed.";
   const struct {
     std::vector<std::string> logged;
     std::string advice;
@@ -452,8 +511,17 @@ TEST(Run, GoesByWhatTheAgentLoggedLast) {
        "exit 214: the server could not be reached, so a request waits"},
       {{lost, "QXL0221N: The install request APP succeeded."},
        "exit 214: the requests that it took up have ended"},
-      {{"QXL0210W: The server denied access, or did not answer in time."},
-       "exit 214: a request has to wait; run again later\n"},
+      {{lost}, "exit 214: a request has to wait; run again later\n"},
+      {{denied}, "exit 214: a request has to wait; run again later\n"},
+      // On a cut line, the postponement's attach once more, or the next request's, fails so.
+      {{lost, requester}, "exit 214: the server could not be reached, so a request waits"},
+      {{"QXL0184E: A file could not be read.", denied, requester},
+       "exit 214: the server could not be reached, so a request waits"},
+      {{"QXL0221N: The install request APP succeeded.", requester},
+       "exit 214: the requests that it took up have ended"},
+      {{requester},
+       "exit 214: the agent stopped at a failure: a request that it gave up, if any, is ERR in "
+       "`skvr-server status`, and the others wait for the next run; see the messages above\n"},
       {{},
        "exit 214: the agent stopped at a failure: a request that it gave up, if any, is ERR in "
        "`skvr-server status`, and the others wait for the next run\n"},
@@ -536,13 +604,9 @@ TEST(Run, StartsWhatEachEndingAsksForAndNeverLoops) {
 
 TEST(Run, ABreakKeyReachesTheProgramAndTheMachineIsNotStartedTwice) {
   test::Site site;
-  test::write_file(site.server_folder() / "FILESERV/WAIT.BAT",
-                   "@ECHO OFF\r\nECHO waiting\r\n:AGAIN\r\nIF NOT EXIST C:\\GO GOTO AGAIN\r\n");
-  const std::string id = site.queue("execute", {"WAIT.BAT"});
+  const std::string id = queue_waiting_program(site);
   test::Command run({test::built("skvr-workstation"), "run", site.workstation()});
-  for (std::string line; line.find("waiting") == line.npos;) {
-    ASSERT_NE(line = run.read_line(), "");
-  }
+  read_until_waiting(run);
   EXPECT_THAT(site.run().output, HasSubstr("running already"));
 
   run.signal(SIGINT);

@@ -63,6 +63,17 @@ std::string Peer::next_packet() const {
 
 void Peer::cut() const { shutdown(socket_.get(), SHUT_RDWR); }
 
+void Peer::lose_power() {
+  powered_off_ = std::jthread([this](const std::stop_token& stop) {
+    pollfd arrived{socket_.get(), POLLIN};
+    while (!stop.stop_requested() && poll(&arrived, 1, 10) == 0) continue;
+    // Closed with nothing left to linger for, the socket resets the connection.
+    const linger at_once{.l_onoff = 1, .l_linger = 0};
+    setsockopt(socket_.get(), SOL_SOCKET, SO_LINGER, &at_once, sizeof at_once);
+    socket_ = network::Socket{};
+  });
+}
+
 ScriptedServer::ScriptedServer()
     : listener_(network::listen_at("127.0.0.1:0")), thread_(&ScriptedServer::serve, this) {}
 

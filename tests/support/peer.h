@@ -40,11 +40,15 @@ class Peer {
   // With its header; empty when the other side has gone.
   std::string next_packet() const;
   void cut() const;
+  // From now on it is a host that has lost its power and started again: it has forgotten the
+  // connection, and answers whatever arrives on it with a reset. Until then it says nothing.
+  void lose_power();
 
  private:
   std::string take(std::size_t count) const;
 
   network::Socket socket_;
+  std::jthread powered_off_;
 };
 
 // A server that does as it is told, for one caller after another.

@@ -51,7 +51,10 @@ class Client : public Peer {
 
   std::string ask(unsigned type, const std::string& request) const {
     send(packet(0x85) + packet(0, word(type) + request.substr(2)));
-    const std::string reply = next_packet().substr(4);
+    std::string reply = next_packet();
+    // The server may probe whether a peer is still there.
+    while (reply == packet(0x85)) reply = next_packet();
+    reply.erase(0, 4);
     EXPECT_EQ(word_at(reply, 0), type);
     return reply;
   }
@@ -175,7 +178,7 @@ TEST_F(Serve, ABadOrSilentPeerCostsOnlyItsOwnConnection) {
   const Client good = client();
   const std::string opened = good.open("Z:A", 0x12, 0x10);
   const Peer silent(server.address());
-  const Client halting = client();
+  const Client halting = client("WS02");
   halting.send(packet(0, message(542)).substr(0, 100));
 
   const std::string malformed[] = {
@@ -190,7 +193,7 @@ TEST_F(Serve, ABadOrSilentPeerCostsOnlyItsOwnConnection) {
       "GET / HTTP/1.0\r\n\r\n",
   };
   for (const std::string& bytes : malformed) {
-    const Client bad = client();
+    const Client bad = client("WS03");
     bad.send(bytes);
     EXPECT_EQ(bad.next_packet(), "") << &bytes - malformed;
   }
@@ -198,19 +201,75 @@ TEST_F(Serve, ABadOrSilentPeerCostsOnlyItsOwnConnection) {
 }
 
 TEST_F(Serve, AWorkstationIsLockedOutByOthersButNotByItsOwnPast) {
-  const Client before_power_cut = client();
-  const std::string stale = before_power_cut.open("Y:A", 0x22, 0x10);
+  Client before_power_cut = client();
+  before_power_cut.open("Y:A", 0x22, 0x10);
   const Client other = client("WS02");
   EXPECT_EQ(status(other.open("Y:A", 0x40)), 0);
   EXPECT_EQ(status(other.open("Y:A", 0x42)), 32);
 
+  // Its old connection is still open here, and its files with it.
+  before_power_cut.lose_power();
   const Client again = client();
   EXPECT_EQ(status(again.open("Y:A", 0x22)), 0);
-  EXPECT_EQ(status(before_power_cut.write(stale, "late")), 6);
-  EXPECT_EQ(status(before_power_cut.open("Y:A", 0x22)), 32);
 
   again.cut();
   while (status(other.open("Y:A", 0x42)) == 32) std::this_thread::yield();
+}
+
+TEST_F(Serve, HoldsANameInOneSessionAtATime) {
+  const Client first = client();
+  const std::string opened = first.open("Z:MINE", 0x12, 0x10);
+  const auto call = [&] {
+    Peer twin(server.address());
+    twin.send(packet(0x81, session_names("SERVER1", "ws01")));
+    return twin.next_packet();
+  };
+  EXPECT_EQ(call(), packet(0x83, "\x81"));
+  EXPECT_EQ(status(first.write(opened, "mine")), 0);
+  EXPECT_EQ(read_file(root / "REQREPLY/WS01/MINE"), "mine");
+
+  // Nor is the name free to it when the other ends its session meanwhile, as between two programs.
+  Peer twin(server.address());
+  twin.send(packet(0x81, session_names("SERVER1", "WS01")));
+  EXPECT_EQ(first.next_packet(), packet(0x85));
+  first.cut();
+  EXPECT_EQ(twin.next_packet(), packet(0x83, "\x81"));
+
+  // As each of a workstation's programs does, once it has hung up.
+  EXPECT_EQ(call(), packet(0x82));
+}
+
+TEST_F(Serve, RefusesCallsWhileItsFolderIsAway) {
+  std::vector<std::string> lines;
+  std::mutex mutex;
+  const fs::path served = folder / "srv";
+  server::Server moved{{.directory = served, .listen = "127.0.0.1:0", .log = [&](auto& line) {
+                          const std::scoped_lock lock(mutex);
+                          lines.push_back(line);
+                        }}};
+  Peer early(moved.address());
+  early.send(packet(0x81, session_names("SERVER1", "WS01")));
+  EXPECT_EQ(early.next_packet(), packet(0x82));
+  EXPECT_EQ(early.next_packet(), packet(0, word(0)));
+
+  fs::rename(served, folder / "srv.old");
+  Peer late(moved.address());
+  late.send(packet(0x81, session_names("SERVER1", "WS02")));
+  EXPECT_EQ(late.next_packet(), packet(0x82));
+  EXPECT_EQ(late.next_packet(), packet(0, word(65)));
+  // A session that began before has nothing to attach, and makes nothing.
+  early.send(packet(0, message(542, {{12, "Z"}, {277, "REQREPLY"}})));
+  EXPECT_EQ(status(early.next_packet().substr(4)), 65);
+  EXPECT_FALSE(fs::exists(served));
+  {
+    const std::scoped_lock lock(mutex);
+    EXPECT_THAT(lines, testing::Contains(testing::HasSubstr("refused a call: WS02 called, but " +
+                                                            served.string() +
+                                                            " has been moved or deleted")));
+  }
+
+  fs::rename(folder / "srv.old", served);
+  EXPECT_EQ(Client(moved.address(), "WS02").own_folder, 0);
 }
 
 TEST_F(Serve, BoundsFilesAndSearchesWithoutCuttingAListingShort) {
