@@ -126,8 +126,8 @@ class Launcher {
     while (!status_) {
       if (++starts_ > kMaxStartsForOneRequest) {
         return give_up(
-            "the request makes no progress. It waits, as `skvr-server status` shows: mend what "
-            "the messages above say, or withdraw it");
+            "the request makes no progress. It stays at work, as `skvr-server status` shows: mend "
+            "what the messages above say, or withdraw it");
       }
       const std::string_view program = next_;
       MessageLog log(config_, base_);
@@ -196,7 +196,7 @@ class Launcher {
       power_on();
       if (++restarts_by_a_program_ < kMaxRestartsByAProgram) return "the workstation was restarted";
       return end(int(ExitCode::incomplete),
-                 "the program restarts the workstation every time: its request waits, as "
+                 "the program restarts the workstation every time: its request stays at work, as "
                  "`skvr-server status` shows; mend the program, or withdraw the request");
     }
     return program == kRunner ? judge_runner() : judge_agent(program, ExitCode(outcome.exit_code));
@@ -211,8 +211,8 @@ class Launcher {
     }
     return end(int(ExitCode::incomplete),
                "the runner found no hand-off under " + base_ +
-                   ": the request waits, as `skvr-server status` shows, and the next run hands its "
-                   "program over again");
+                   ": the request stays at work, as `skvr-server status` shows, and the next run "
+                   "hands its program over again");
   }
 
   std::string judge_agent(std::string_view agent, ExitCode code) {

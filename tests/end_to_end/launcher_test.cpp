@@ -462,12 +462,12 @@ TEST(Run, GivesTheAdviceThatFitsTheEnding) {
       {no_file_server, run, "a server directory could not be attached, so a request waits",
        file_server_back, "at work", "QXL0221"},
       {restarting_program, run,
-       "the program restarts the workstation every time: its request waits, as `skvr-server "
-       "status` shows",
+       "the program restarts the workstation every time: its request stays at work, as "
+       "`skvr-server status` shows",
        nothing, "at work", "the program restarts the workstation"},
       {program, run_deleting_the_hand_off,
-       "the runner found no hand-off under C:\\SKVR: the request waits, as `skvr-server status` "
-       "shows",
+       "the runner found no hand-off under C:\\SKVR: the request stays at work, as "
+       "`skvr-server status` shows",
        nothing, "at work", "QXL0221"},
   };
   for (const auto& c : cases) {
@@ -493,7 +493,7 @@ TEST(Run, StopsARequestThatWaitsOverAndOver) {
   const std::string id = site.queue("install", {"APP.PKG", R"(C:\APP)"});
   const Finished run = site.run();
   EXPECT_EQ(run, 214);
-  EXPECT_THAT(run.output, HasSubstr("Stopping: the request makes no progress. It waits"));
+  EXPECT_THAT(run.output, HasSubstr("Stopping: the request makes no progress. It stays at work"));
   EXPECT_EQ(site.stage(id), server::Stage::waiting);
   EXPECT_THAT(site.run().output, HasSubstr("Stopping: the request makes no progress"));
 }
