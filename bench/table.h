@@ -6,7 +6,8 @@
 //
 // Every benchmark is repeated, in random order, and its least figure counts. That is the real time
 // of an ordinary one, and whatever a Measure answers. A benchmark whose work went wrong throws,
-// which ends the run. --benchmark_filter leaves out the rows that it takes a side from.
+// which ends the run; a row that misses its target fails it at the end. --benchmark_filter leaves
+// out the rows that it takes a side from.
 #pragma once
 
 #include <initializer_list>
@@ -19,9 +20,10 @@ namespace bench {
 struct Measure {
   const char* name;
   double (*figure)();
-  bool once = false;  // for one that a repetition would not make more exact
+  int repetitions = 0;  // fewer than the run's, for one that is long or that a repetition would
+                        // not make more exact
 };
-constexpr bool kOnce = true;
+constexpr int kOnce = 1;
 
 struct Measures {
   Measures(std::initializer_list<Measure> measures);
@@ -61,5 +63,8 @@ struct Rows {
 // Runs a shell command, and answers the processor time that it took in seconds. Throws when it
 // fails.
 double processor_time_of(const std::string& command);
+// In seconds, of all the children that have been waited for so far, and of a running process.
+double processor_time_of_children();
+double processor_time_of(int process);
 
 }  // namespace bench

@@ -19,14 +19,10 @@ using network::PacketType;
 using network::Refusal;
 
 // A peer that connects and then says nothing is let go after this long.
-constexpr timeval kPatienceForCall{.tv_sec = 30};
-constexpr timeval kForEver{};
+constexpr std::chrono::seconds kPatienceForCall{30};
+constexpr std::chrono::milliseconds kForEver{-1};
 // When the host has run out of descriptors, a caller stays in the queue until one is free.
 constexpr std::chrono::milliseconds kAcceptPause{20};
-
-void set_patience(const network::Connection& connection, const timeval& patience) {
-  setsockopt(connection.socket().get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-}
 
 Options checked(Options options) {
   if (!wire::is_name(options.name)) {
@@ -148,9 +144,9 @@ void Server::serve(network::Connection& connection) {
 }
 
 std::optional<std::string> Server::take_call(network::Connection& connection) {
-  set_patience(connection, kPatienceForCall);
+  connection.set_patience(kPatienceForCall);
   const std::optional<network::Packet> packet = connection.receive();
-  set_patience(connection, kForEver);
+  connection.set_patience(kForEver);
   if (!packet) return std::nullopt;
 
   const auto refuse = [&](Refusal refusal, const std::string& why) {
