@@ -1,8 +1,10 @@
 #include "network/waiting.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -46,14 +48,31 @@ class TimeWithoutProcessor {
   int file_;
 };
 
+// The threads of this process that wait for peers. Each has a peer at work while it waits, so while
+// more than half as many wait as there are processors, one that stays awake takes a peer's.
+std::atomic<int> waiting_threads{0};
+
+int processors_for_this_thread() {
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  return sched_getaffinity(0, sizeof processors, &processors) == 0 ? CPU_COUNT(&processors) : 1;
+}
+
 // What the thread has seen of its own waits.
 struct Seen {
+  Seen() { ++waiting_threads; }
+  ~Seen() { --waiting_threads; }
+  Seen(const Seen&) = delete;
+  Seen& operator=(const Seen&) = delete;
+
+  const int processors = processors_for_this_thread();
   TimeWithoutProcessor time_without_processor;
   std::optional<std::chrono::nanoseconds> without_processor = time_without_processor.read();
   Clock::time_point contended{};
   bool answered_in_time = true;
 
   bool worth_staying_awake(Clock::time_point now) {
+    if (2 * waiting_threads > processors) return false;
     const auto before = std::exchange(without_processor, time_without_processor.read());
     if (!before || !without_processor || *without_processor - *before > kWaitedForProcessor) {
       contended = now;

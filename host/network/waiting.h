@@ -6,11 +6,13 @@
 // That moment is paid for in processor time, and it pays off only where a processor is free for it
 // and the peer speaks within it. Where many workstations share the host's processors, the moment of
 // one is taken from the work of the others; and a peer that has stopped, or is at longer work, is
-// not heard in it. So a thread waits awake only while both held when it last looked: it did not
-// have to wait for a processor lately, which is the sign that threads of its own or of other
-// processes want more processors than it may use, and its peer spoke within the moment the last
-// time. Else it sleeps at once. What a thread has seen is its own, and costs it one read of its own
-// schedule statistics a wait.
+// not heard in it. So a thread waits awake only while all of these hold, and else sleeps at once:
+// - At most half as many threads of its process wait for peers as there are processors that it may
+//   use, since each has a peer at work meanwhile. A server with many workstations so never does.
+// - It did not have to wait for a processor lately: threads of this process or of others want more
+//   processors than it may use.
+// - Its peer spoke within the moment the last time.
+// What a thread has seen is its own; looking costs one read of its schedule statistics a wait.
 #pragma once
 
 #include <poll.h>

@@ -1,8 +1,11 @@
 // How a connection waits for its peer: for as long as it is told, and without spending processor
 // time on a peer that says nothing.
 #include <gmock/gmock.h>
+#include <sched.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <barrier>
 #include <ctime>
 #include <thread>
 
@@ -53,6 +56,34 @@ TEST(Waiting, APeerThatSaysNothingCostsNoProcessorTime) {
   const auto before = thread_time();
   for (int i = 0; i < 50; ++i) ASSERT_EQ(poll_awake({&readable, 1}, 2ms, kWorkBetweenRequests), 0);
   EXPECT_LT(thread_time() - before, 10ms);
+}
+
+// As a server with more workstations than processors: each wait would take a processor from a peer.
+TEST(Waiting, ThreadsThatWaitForMorePeersThanHalfTheProcessorsDoNotStayAwake) {
+  cpu_set_t processors;
+  ASSERT_EQ(sched_getaffinity(0, sizeof processors, &processors), 0);
+  const int count = CPU_COUNT(&processors);
+  std::barrier all_waiting(count);
+  std::atomic<double> spent = 0;
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < count; ++i) {
+      threads.emplace_back([&] {
+        auto [answered, theirs] = connected_pair();
+        auto [silent, its_peer] = connected_pair();
+        send(theirs.get(), "!", 1, 0);
+        pollfd readable{answered.get(), POLLIN, 0};
+        EXPECT_EQ(poll_awake({&readable, 1}, 0ms, kWorkBetweenRequests), 1);
+        all_waiting.arrive_and_wait();
+        readable.fd = silent.get();
+        const auto before = thread_time();
+        EXPECT_EQ(poll_awake({&readable, 1}, 0ms, kWorkBetweenRequests), 0);
+        spent = spent + (thread_time() - before).count();
+        all_waiting.arrive_and_wait();  // none has ended its waits before all are done
+      });
+    }
+  }
+  EXPECT_LT(spent, count * 0.25e-3);
 }
 
 }  // namespace
