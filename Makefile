@@ -56,7 +56,7 @@ lint: all
 	@tools/install-packages $(LINT_PACKAGES)
 	tools/check-layers
 	tools/sources | xargs clang-format --dry-run --Werror
-	@echo "clang-tidy reads every source of src and host, which takes some minutes"
+	@echo "clang-tidy is reading every source of src and host, which takes a while"
 	run-clang-tidy -quiet -p build '^$(CURDIR)/(src|host)/' > build/tidy.log 2>&1 || \
 	  { grep -A3 -E 'error:' build/tidy.log; false; }
 

@@ -130,7 +130,9 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return EXIT_FAILURE;
 
   bench::TablePrinter printer;
-  std::fprintf(stderr, "Taking every figure several times, in random order; the table follows.\n");
+  std::fprintf(stderr,
+               "Taking every figure several times, in random order, which takes some minutes; "
+               "the table follows.\n");
   try {
     benchmark::RunSpecifiedBenchmarks(&printer);
   } catch (const std::exception& error) {
