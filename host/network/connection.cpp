@@ -123,9 +123,9 @@ std::optional<Packet> Connection::receive_buffered() {
 }
 
 void Connection::set_patience(std::chrono::milliseconds patience) {
-  const auto seconds = std::chrono::floor<std::chrono::seconds>(std::max(patience, {}));
-  const timeval time{.tv_sec = seconds.count(),
-                     .tv_usec = std::chrono::microseconds(patience - seconds).count()};
+  const std::chrono::microseconds bound = std::max(patience, {});  // none, for ever
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(bound);
+  const timeval time{.tv_sec = seconds.count(), .tv_usec = (bound - seconds).count()};
   setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, &time, sizeof time);
   patience_ = patience;
 }

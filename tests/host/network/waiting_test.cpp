@@ -30,23 +30,26 @@ std::chrono::duration<double> thread_time() {
   return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
 }
 
-TEST(Waiting, AReadThatWaitsAwakeGivesUpAfterItsPatienceAndThenWaitsOnForEver) {
-  auto [ours, theirs] = connected_pair();
-  Connection connection(std::move(ours), kWorkBetweenRequests);
-  connection.set_patience(100ms);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(connection.receive(), std::nullopt);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-  EXPECT_FALSE(connection.ended());
+// Awake, the wait is poll's; asleep, it is the socket's.
+TEST(Waiting, AReadGivesUpAfterItsPatienceAndThenWaitsOnForEver) {
+  for (const std::chrono::microseconds awake : {0us, kWorkBetweenRequests}) {
+    auto [ours, theirs] = connected_pair();
+    Connection connection(std::move(ours), awake);
+    connection.set_patience(100ms);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(connection.receive(), std::nullopt) << awake;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << awake;
+    EXPECT_FALSE(connection.ended()) << awake;
 
-  connection.set_patience(-1ms);
-  const std::jthread late([&theirs] {
-    std::this_thread::sleep_for(300ms);
-    send(theirs.get(), "\0\0\0\1!", 5, 0);
-  });
-  const std::optional<Packet> packet = connection.receive();
-  ASSERT_NE(packet, std::nullopt);
-  EXPECT_EQ(machine::as_text(packet->body), "!");
+    connection.set_patience(-1ms);
+    const std::jthread late([&theirs] {
+      std::this_thread::sleep_for(300ms);
+      send(theirs.get(), "\0\0\0\1!", 5, 0);
+    });
+    const std::optional<Packet> packet = connection.receive();
+    ASSERT_NE(packet, std::nullopt) << awake;
+    EXPECT_EQ(machine::as_text(packet->body), "!");
+  }
 }
 
 // Each wait would otherwise stay awake for all of its moment before it sleeps.
