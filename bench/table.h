@@ -29,7 +29,7 @@ struct Measures {
   Measures(std::initializer_list<Measure> measures);
 };
 
-// How figures are shown. They are taken in seconds, bytes and pieces.
+// How figures are shown. They are taken in seconds and bytes.
 struct Unit {
   const char* name;
   double scale;
@@ -37,7 +37,6 @@ struct Unit {
 };
 constexpr Unit kMilliseconds{"ms", 1000, 1};
 constexpr Unit kKilobytes{"KB", 1.0 / 1024, 0};
-constexpr Unit kCount{"", 1, 0};
 
 struct Target {
   enum Kind { least_ratio, greatest_ratio, greatest_excess } kind;
