@@ -3,7 +3,7 @@
 BUILD_PACKAGES := g++ cmake ninja-build libx86emu-dev libcli11-dev libinih-dev \
                   libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES  := binutils bcc elks-libc unzip
-BENCH_PACKAGES := ncompress time unzip
+BENCH_PACKAGES := ncompress time unzip zip
 FUZZ_PACKAGES  := clang libclang-rt-14-dev llvm
 LINT_PACKAGES  := clang-format clang-tidy
 
@@ -40,8 +40,9 @@ test-tsan:
 	cmake --build build/tsan --target host_protected_mode_test
 	$(shell setarch -R true 2>/dev/null && echo setarch -R) build/tsan/tests/host_protected_mode_test
 
+# The bench builds on the tests' support, and with it the DOS programs of the tests.
 bench: all
-	@tools/install-packages $(BENCH_PACKAGES)
+	@tools/install-packages $(TEST_PACKAGES) $(BENCH_PACKAGES)
 	@cmake --build build --target bench
 	@build/bench/bench
 
@@ -55,6 +56,7 @@ lint: all
 	@tools/install-packages $(LINT_PACKAGES)
 	tools/check-layers
 	tools/sources | xargs clang-format --dry-run --Werror
+	@echo "clang-tidy is reading every source of src and host, which takes a while"
 	run-clang-tidy -quiet -p build '^$(CURDIR)/(src|host)/' > build/tidy.log 2>&1 || \
 	  { grep -A3 -E 'error:' build/tidy.log; false; }
 

@@ -115,10 +115,10 @@ const bench::Measures measures{
 };
 
 const bench::Rows rows{
-    {"unzip -t / decoding, 16 MB of text",             "unzip/text",         "decode/text",          bench::at_least(2)},
-    {"unzip -t / decoding, 16 MB of executables",      "unzip/executables",  "decode/executables",   bench::at_least(2)},
-    {"encoding / compress -b13, 16 MB of text",        "encode/text",        "compress/text",        bench::at_most(1.6)},
-    {"encoding / compress -b13, 16 MB of executables", "encode/executables", "compress/executables", bench::at_most(1.6)},
+    {"codec: unzip -t / decoding, same streams, 16 MB text", "unzip/text",         "decode/text",          bench::at_least(2)},
+    {"codec: the same, 16 MB of executables",               "unzip/executables",  "decode/executables",   bench::at_least(2)},
+    {"codec: encoding / compress -b13, 16 MB of text",      "encode/text",        "compress/text",        bench::at_most(1.6)},
+    {"codec: the same, 16 MB of executables",               "encode/executables", "compress/executables", bench::at_most(1.6)},
 };
 // clang-format on
 

@@ -3,8 +3,10 @@
 // files have been compared.
 //
 // Every timed run has a new workstation, which is kept to the end: some file systems make files
-// several times more slowly for a while after many have been deleted.
+// several times more slowly for a while after many have been deleted. The crowds, which would fill
+// gigabytes so, take theirs away again, on both sides alike.
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <random>
 #include <stdexcept>
@@ -22,7 +24,6 @@ using test::Site;
 using test::Tree;
 
 constexpr const char* kTarget = R"(C:\APP)";
-constexpr int kCrowd = 100;
 
 void require(bool holds, const std::string& otherwise) {
   if (!holds) throw std::runtime_error(otherwise);
@@ -143,24 +144,60 @@ Change change_file_of(std::size_t megabytes) {
   return {"MB" + std::to_string(megabytes) + ".PKG", std::move(files)};
 }
 
-// --- The figures ---
+// --- The peers: what an administrator would run on the same trees ---
 
-double unzip_headers() {
-  static const test::TempFolder folder;
-  static std::deque<test::TempFolder> targets;  // beside the workstations, and kept like them
-  const fs::path zip = folder / "headers.zip";
-  if (targets.empty()) {
-    std::vector<test::ZipMember> members;
-    for (const auto& [name, content] : headers().files) {
-      members.push_back(bench::as_packed(name, content));
-    }
-    test::write_file(zip, test::zip_file(members));
+// The tree of a change as plain files, and a zip of it as `zip -r` makes one.
+struct Zipped {
+  explicit Zipped(const Change& change) {
+    for (const auto& [name, content] : change.files)
+      test::write_file(folder / "APP" / name, content);
+    const test::Finished zipped =
+        test::Command({"bash", "-c", R"(cd "$0" && zip -q -r "$1" APP)", folder.path(), zip})
+            .wait();
+    require(zipped == 0, "zip failed:\n" + zipped.output);
   }
-  const fs::path target = targets.emplace_back() / "APP";
-  const double time = time_of({"unzip", "-q", zip, "-d", target});
-  require(holds_just(target, headers().files), "unzip has made other files");
+  test::TempFolder folder;
+  fs::path zip = folder / "change.zip";
+};
+
+const Zipped& zipped_headers() {
+  static const Zipped zipped(headers());
+  return zipped;
+}
+const Zipped& zipped_newer_headers() {
+  static const Zipped zipped(newer_headers());
+  return zipped;
+}
+
+// Beside the workstations, and kept like them.
+fs::path new_folder() {
+  static std::deque<test::TempFolder> folders;
+  return folders.emplace_back().path();
+}
+
+// Into an empty folder.
+double unzip_headers() {
+  const fs::path target = new_folder();
+  const double time = time_of({"unzip", "-o", "-q", zipped_headers().zip, "-d", target});
+  require(holds_just(target / "APP", headers().files), "unzip has made other files");
   return time;
 }
+
+// The old tree is zipped beside itself, and the new one unzipped over it.
+double zip_and_unzip_headers() {
+  const fs::path folder = new_folder();
+  time_of({"unzip", "-o", "-q", zipped_headers().zip, "-d", folder});
+  const double time = std::stod(last_words_of(
+      {"bash", "-c",
+       R"(LC_ALL=C TIMEFORMAT=%R; cd "$0" && time { zip -q -r backup.zip APP && unzip -o -q "$1"; })",
+       folder},
+      {zipped_newer_headers().zip}));
+  require(holds_just(folder / "APP", newer_headers().files) && fs::exists(folder / "backup.zip"),
+          "zip and unzip have made other files");
+  return time;
+}
+
+// --- The figures ---
 
 double upgrade_headers() {
   Site& site = new_workstation();
@@ -170,6 +207,82 @@ double upgrade_headers() {
   // The proof that the backup was taken.
   Job{site, site.queue("remove", {upgrade.id}), headers().files}.run();
   return time;
+}
+
+// What many processes at once took together: time on the wall, and processor time in all.
+struct Crowd {
+  double wall = 0;
+  double processor = 0;
+  double server = 0;  // of that
+};
+
+// Starts the commands at once and waits for them all, which must all succeed.
+Crowd at_once(const std::vector<test::Words>& commands, int server_process = 0) {
+  const auto server_time = [&] {
+    return server_process != 0 ? bench::processor_time_of(server_process) : 0;
+  };
+  const double server_before = server_time();
+  const double before = bench::processor_time_of_children();
+  const auto start = std::chrono::steady_clock::now();
+  std::deque<test::Command> runs;
+  for (const test::Words& command : commands) runs.emplace_back(command);
+  int failures = 0;
+  std::string output;
+  for (test::Command& run : runs) {
+    const test::Finished finished = run.wait();
+    failures += finished.status != 0;
+    if (finished.status != 0) output = finished.output;
+  }
+  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+  require(failures == 0, std::to_string(failures) + " of " + std::to_string(runs.size()) + ' ' +
+                             commands[0][0] + " at once have failed, the last with:\n" + output);
+  Crowd crowd{.wall = wall.count(), .server = server_time() - server_before};
+  crowd.processor = bench::processor_time_of_children() - before + crowd.server;
+  return crowd;
+}
+
+// The workstations and the unzips make their trees afresh each time, and take them away again.
+template <std::size_t size>
+Crowd workstations_at_once() {
+  std::deque<Site> sites;
+  std::vector<Job> jobs;
+  std::vector<test::Words> commands;
+  while (jobs.size() < size) {
+    Site& site = sites.emplace_back(server(), "C" + std::to_string(jobs.size()));
+    site.hardware.instant_clock = false;
+    commands.push_back(jobs.emplace_back(install(headers(), site)).command());
+  }
+  const Crowd crowd = at_once(commands, server().server_process());
+  for (const Job& job : jobs)
+    require(job.is_done(), "a run ended well without having done its work");
+  server().skip_server_output();
+  return crowd;
+}
+
+template <std::size_t size>
+Crowd unzips_at_once() {
+  std::deque<test::TempFolder> targets(size);
+  std::vector<test::Words> commands;
+  for (const test::TempFolder& target : targets) {
+    commands.push_back({"unzip", "-o", "-q", zipped_headers().zip, "-d", target.path()});
+  }
+  const Crowd crowd = at_once(commands);
+  for (const test::TempFolder& target : targets) {
+    require(holds_just(target / "APP", headers().files), "unzip has made other files");
+  }
+  return crowd;
+}
+
+// A crowd's figures come from the same runs: the n-th asked for of each is of the n-th run.
+template <Crowd (*run)()>
+double of_crowd(double Crowd::*figure) {
+  static std::vector<Crowd> runs;
+  static std::vector<std::pair<double Crowd::*, std::size_t>> taken;
+  auto counted = std::find_if(taken.begin(), taken.end(),
+                              [&](const auto& count) { return count.first == figure; });
+  if (counted == taken.end()) counted = taken.insert(taken.end(), {figure, 0});
+  while (runs.size() <= counted->second) runs.push_back(run());
+  return runs[counted->second++].*figure;
 }
 
 // A process inherits the peak of the one that starts it, so the agent is started by `time`: not by
@@ -187,43 +300,42 @@ double peak_memory(const Change& change) {
   return 1024 * std::stod(kilobytes);
 }
 
-// The change is long enough for the runs to overlap, and has few files, so that they can go at
-// once.
-double successes_in_a_crowd() {
-  const Change change = change_file_of(4);
-  std::deque<Site> sites;
-  std::vector<Job> jobs;
-  while (jobs.size() < kCrowd) {
-    jobs.push_back(
-        install(change, sites.emplace_back(server(), "C" + std::to_string(jobs.size()))));
-  }
-  std::deque<test::Command> runs;
-  for (const Job& job : jobs) runs.emplace_back(job.command());
-
-  int successes = 0;
-  for (int i = 0; i < kCrowd; ++i) successes += runs[i].wait() == 0 && jobs[i].is_done();
-  return successes;
-}
-
 // clang-format off
+constexpr int kCrowdRuns = 3;
+constexpr auto kWall = &Crowd::wall;
+constexpr auto kProcessor = &Crowd::processor;
+constexpr auto kServer = &Crowd::server;
+
 const bench::Measures measures{
-    {"headers/unzip",   unzip_headers},
-    {"headers/install", [] { return install(headers()).run(); }},
-    {"headers/upgrade", upgrade_headers},
-    {"directory/800",   [] { return install(one_directory<800>()).run(); }},
-    {"directory/8000",  [] { return install(one_directory<8000>()).run(); }},
-    {"memory/small",    [] { return peak_memory(change_file_of(1)); },   bench::kOnce},
-    {"memory/large",    [] { return peak_memory(change_file_of(200)); }, bench::kOnce},
-    {"crowd/started",   [] { return double(kCrowd); },                   bench::kOnce},
-    {"crowd/succeeded", successes_in_a_crowd,                            bench::kOnce},
+    {"headers/unzip",           unzip_headers},
+    {"headers/install",         [] { return install(headers()).run(); }},
+    {"headers/zip_and_unzip",   zip_and_unzip_headers},
+    {"headers/upgrade",         upgrade_headers},
+    {"directory/800",           [] { return install(one_directory<800>()).run(); }},
+    {"directory/8000",          [] { return install(one_directory<8000>()).run(); }},
+    {"memory/small",            [] { return peak_memory(change_file_of(1)); },   bench::kOnce},
+    {"memory/large",            [] { return peak_memory(change_file_of(200)); }, bench::kOnce},
+    {"crowd50/wall",            [] { return of_crowd<workstations_at_once<50>>(kWall); },       kCrowdRuns},
+    {"crowd50/processor",       [] { return of_crowd<workstations_at_once<50>>(kProcessor); },  kCrowdRuns},
+    {"unzips50/wall",           [] { return of_crowd<unzips_at_once<50>>(kWall); },             kCrowdRuns},
+    {"unzips50/processor",      [] { return of_crowd<unzips_at_once<50>>(kProcessor); },        kCrowdRuns},
+    {"crowd100/wall",           [] { return of_crowd<workstations_at_once<100>>(kWall); },      kCrowdRuns},
+    {"crowd100/processor",      [] { return of_crowd<workstations_at_once<100>>(kProcessor); }, kCrowdRuns},
+    {"crowd100/server",         [] { return of_crowd<workstations_at_once<100>>(kServer); },    kCrowdRuns},
+    {"unzips100/wall",          [] { return of_crowd<unzips_at_once<100>>(kWall); },            kCrowdRuns},
+    {"unzips100/processor",     [] { return of_crowd<unzips_at_once<100>>(kProcessor); },       kCrowdRuns},
 };
 
 const bench::Rows rows{
-    {"install / unzip, the C++ library's headers",       "headers/install", "headers/unzip",   bench::at_most(0.5)},
-    {"upgrade with backup / that install",               "headers/upgrade", "headers/install", bench::at_most(3)},
-    {"install of 8,000 / 800 files in one directory",    "directory/8000",  "directory/800",   bench::at_most(12)},
-    {"agent's peak memory, 200 MB / small change file",  "memory/large",    "memory/small",    bench::within(1024), bench::kKilobytes},
-    {"workstations that succeed / that install at once", "crowd/succeeded", "crowd/started",   bench::at_least(1),  bench::kCount},
+    {"install / unzip -o -q of a zip -r zip, C++ headers",  "headers/install",    "headers/unzip",         bench::at_most(1)},
+    {"upgrade, backup / zip -r the old, unzip -o the new",  "headers/upgrade",    "headers/zip_and_unzip", bench::at_most(1)},
+    {"install of 8,000 / 800 files in one directory",       "directory/8000",     "directory/800",         bench::at_most(12)},
+    {"agent's peak memory, 200 MB / small change file",     "memory/large",       "memory/small",          bench::within(1024), bench::kKilobytes},
+    {"50 installing at once / 50 unzip, wall time",         "crowd50/wall",       "unzips50/wall",         bench::at_most(1)},
+    {"50 installing at once / 50 unzip, processor time",    "crowd50/processor",  "unzips50/processor",    bench::at_most(1)},
+    {"100 installing at once / 100 unzip, wall time",       "crowd100/wall",      "unzips100/wall",        bench::at_most(1)},
+    {"100 installing at once / 100 unzip, processor time",  "crowd100/processor", "unzips100/processor",   bench::at_most(1)},
+    {"of that, the server's / all processes', 100 at once", "crowd100/server",    "crowd100/processor",    bench::at_most(0.2)},
 };
 // clang-format on
 

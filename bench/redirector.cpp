@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "network/connection.h"
+#include "network/waiting.h"
 #include "platform/runtime/file_handle.h"
 #include "support/served.h"
 #include "table.h"
@@ -36,7 +37,7 @@ void through_redirector(benchmark::State& state, std::size_t block_size) {
 
 void wait_awake(const network::Socket& socket, std::chrono::microseconds awake) {
   pollfd readable{socket.get(), POLLIN, 0};
-  network::poll_awake({&readable, 1}, std::chrono::milliseconds(0), awake);
+  network::poll_awake({&readable, 1}, std::chrono::milliseconds(-1), awake);
 }
 
 void bare_loop(benchmark::State& state, std::size_t block_size) {

@@ -2,10 +2,12 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -33,6 +35,8 @@ std::pair<std::string, bool> judge(const Row& row, double above, double below) {
 class TablePrinter : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context&) override { return true; }
+  // Some row has missed its target.
+  bool missed() const { return missed_; }
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -54,17 +58,22 @@ class TablePrinter : public benchmark::BenchmarkReporter {
   }
 
  private:
-  void print(const Row& row) const {
+  void print(const Row& row) {
     const double above = least_.at(row.numerator) * row.unit.scale;
     const double below = least_.at(row.denominator) * row.unit.scale;
     const auto [words, is_met] = judge(row, above, below);
     std::printf("%-54s %7.*f / %7.*f %-2s %6.2f   %s%s\n", row.what.c_str(), row.unit.decimals,
                 above, row.unit.decimals, below, row.unit.name, above / below, words.c_str(),
                 is_met ? "" : "   MISSED");
+    missed_ = missed_ || !is_met;
   }
+
+  bool missed_ = false;
 
   std::map<std::string, double> least_;
 };
+
+}  // namespace
 
 double processor_time_of_children() {
   rusage usage{};
@@ -75,7 +84,21 @@ double processor_time_of_children() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-}  // namespace
+// The user and system time are the 14th and 15th fields, after a name in parentheses that may hold
+// blanks.
+double processor_time_of(int process) {
+  std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+  std::string line;
+  if (!std::getline(file, line))
+    throw std::runtime_error("process " + std::to_string(process) + " has gone");
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i < 14; ++i) fields >> field;
+  double user = 0;
+  double system = 0;
+  fields >> user >> system;
+  return (user + system) / double(sysconf(_SC_CLK_TCK));
+}
 
 Measures::Measures(std::initializer_list<Measure> measures) {
   for (const Measure& measure : measures) {
@@ -83,7 +106,7 @@ Measures::Measures(std::initializer_list<Measure> measures) {
       for ([[maybe_unused]] auto iteration : state) state.counters[kFigure] = figure();
     };
     auto* registered = benchmark::RegisterBenchmark(measure.name, take)->Iterations(1);
-    if (measure.once) registered->Repetitions(1);
+    if (measure.repetitions > 0) registered->Repetitions(measure.repetitions);
   }
 }
 
@@ -107,11 +130,14 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return EXIT_FAILURE;
 
   bench::TablePrinter printer;
+  std::fprintf(stderr,
+               "Taking every figure several times, in random order, which takes some minutes; "
+               "the table follows.\n");
   try {
     benchmark::RunSpecifiedBenchmarks(&printer);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return EXIT_FAILURE;
   }
-  return EXIT_SUCCESS;
+  return printer.missed() ? EXIT_FAILURE : EXIT_SUCCESS;
 }

@@ -6,7 +6,8 @@
 //
 // Every benchmark is repeated, in random order, and its least figure counts. That is the real time
 // of an ordinary one, and whatever a Measure answers. A benchmark whose work went wrong throws,
-// which ends the run. --benchmark_filter leaves out the rows that it takes a side from.
+// which ends the run; a row that misses its target fails it at the end. --benchmark_filter leaves
+// out the rows that it takes a side from.
 #pragma once
 
 #include <initializer_list>
@@ -19,15 +20,16 @@ namespace bench {
 struct Measure {
   const char* name;
   double (*figure)();
-  bool once = false;  // for one that a repetition would not make more exact
+  int repetitions = 0;  // fewer than the run's, for one that is long or that a repetition would
+                        // not make more exact
 };
-constexpr bool kOnce = true;
+constexpr int kOnce = 1;
 
 struct Measures {
   Measures(std::initializer_list<Measure> measures);
 };
 
-// How figures are shown. They are taken in seconds, bytes and pieces.
+// How figures are shown. They are taken in seconds and bytes.
 struct Unit {
   const char* name;
   double scale;
@@ -35,7 +37,6 @@ struct Unit {
 };
 constexpr Unit kMilliseconds{"ms", 1000, 1};
 constexpr Unit kKilobytes{"KB", 1.0 / 1024, 0};
-constexpr Unit kCount{"", 1, 0};
 
 struct Target {
   enum Kind { least_ratio, greatest_ratio, greatest_excess } kind;
@@ -61,5 +62,8 @@ struct Rows {
 // Runs a shell command, and answers the processor time that it took in seconds. Throws when it
 // fails.
 double processor_time_of(const std::string& command);
+// In seconds, of all the children that have been waited for so far, and of a running process.
+double processor_time_of_children();
+double processor_time_of(int process);
 
 }  // namespace bench

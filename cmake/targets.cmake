@@ -24,15 +24,21 @@ function(skvr_program name source)
   skvr_starts_often(${name})
 endfunction()
 
-# skvr_tests(FOLDER [DEPENDENCY...]): one GoogleTest executable of every .cpp in FOLDER, named
-# after it (host/pc gives host_pc_test) and labelled with it for `ctest -L`.
+# skvr_tests(FOLDER [DEPENDENCY...] [TIMEOUT SECONDS]): one GoogleTest executable of every .cpp in
+# FOLDER, named after it (host/pc gives host_pc_test) and labelled with it for `ctest -L`. A case
+# that runs for longer than SECONDS, by default 1200, fails; a folder whose cases are all quick
+# gives a limit near theirs, so that one which hangs shows at once.
 function(skvr_tests folder)
+  cmake_parse_arguments(PARSE_ARGV 1 option "" TIMEOUT "")
+  if(NOT option_TIMEOUT)
+    set(option_TIMEOUT 1200)
+  endif()
   string(REPLACE "/" "_" name ${folder}_test)
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock_main)
+  target_link_libraries(${name} PRIVATE ${option_UNPARSED_ARGUMENTS} GTest::gmock_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES LABELS ${folder} TIMEOUT 1200)
+                       PROPERTIES LABELS ${folder} TIMEOUT ${option_TIMEOUT})
   add_dependencies(tests ${name})
 endfunction()

@@ -1,7 +1,9 @@
 #include "network/connection.h"
 
 #include <sys/socket.h>
+#include <sys/time.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <chrono>
@@ -120,23 +122,22 @@ std::optional<Packet> Connection::receive_buffered() {
   return std::nullopt;
 }
 
-int poll_awake(std::span<pollfd> descriptors, std::chrono::milliseconds timeout,
-               std::chrono::microseconds awake) {
-  if (!descriptors.empty()) {
-    const auto awake_until = std::chrono::steady_clock::now() + awake;
-    do {
-      if (const int ready = poll(descriptors.data(), descriptors.size(), 0); ready != 0) {
-        return ready;
-      }
-    } while (std::chrono::steady_clock::now() < awake_until);
-  }
-  return poll(descriptors.data(), descriptors.size(), int(timeout.count()));
+void Connection::set_patience(std::chrono::milliseconds patience) {
+  const std::chrono::microseconds bound = std::max(patience, {});  // none, for ever
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(bound);
+  const timeval time{.tv_sec = seconds.count(), .tv_usec = (bound - seconds).count()};
+  setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, &time, sizeof time);
+  patience_ = patience;
 }
 
+// The wait is poll's, which lets the time of the answer be seen; then the data is there.
 ssize_t Connection::read_some(std::byte* into, std::size_t room) const {
   if (awake_.count() > 0) {
     pollfd readable{socket_.get(), POLLIN, 0};
-    poll_awake({&readable, 1}, std::chrono::milliseconds(0), awake_);
+    if (poll_awake({&readable, 1}, patience_, awake_) == 0) {
+      errno = EAGAIN;
+      return -1;
+    }
   }
   ssize_t count = 0;
   do {

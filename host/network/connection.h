@@ -2,8 +2,6 @@
 // adapter is one end of such a connection and the server is the other.
 #pragma once
 
-#include <poll.h>
-
 #include <chrono>
 #include <functional>
 #include <initializer_list>
@@ -14,6 +12,7 @@
 
 #include "machine/netbios.h"
 #include "network/socket.h"
+#include "network/waiting.h"
 
 namespace network {
 
@@ -53,26 +52,16 @@ struct SessionRequest {
 // A name without its last byte and its filling, be that NULs or blanks; in upper case.
 std::string plain_name(const Name& name);
 
-// As poll(), but it asks for `awake` first without sleeping; without descriptors it only sleeps. A
-// peer on this host answers within microseconds, while a thread that sleeps on its socket in the
-// meantime costs both ends a wake-up that takes longer than the answer, most of all on a virtual
-// machine. So whoever expects a peer to speak soon stays awake for about as long as that takes.
-int poll_awake(std::span<pollfd> descriptors, std::chrono::milliseconds timeout,
-               std::chrono::microseconds awake);
-
-// What a server takes for most answers,
-constexpr std::chrono::microseconds kAnswerTime{100};
-// and what an agent mostly does between two requests, such as unpacking what it has just read.
-constexpr std::chrono::microseconds kWorkBetweenRequests{1000};
-
 // It blocks if its socket does.
 class Connection {
  public:
   static constexpr std::size_t kLongestBody = 0x1FFFF;
 
-  // A read that finds nothing waits `awake` for the peer before it may sleep.
+  // A read that finds nothing may wait `awake` for the peer before it sleeps.
   explicit Connection(Socket socket, std::chrono::microseconds awake = {});
   const Socket& socket() const { return socket_; }
+  // How long a read on a blocking socket waits before it gives up; a negative time is for ever.
+  void set_patience(std::chrono::milliseconds patience);
 
   // Sends the packets in one write. While the socket has no room `wait` is called, which gives up
   // by answering false. After a failure the connection is of no more use.
@@ -92,6 +81,7 @@ class Connection {
 
   Socket socket_;
   std::chrono::microseconds awake_;
+  std::chrono::milliseconds patience_{-1};
   std::vector<std::byte> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "network/connection.h"
+#include "network/waiting.h"
 #include "pc/scoped_value.h"
 
 namespace pc {

@@ -20,8 +20,8 @@ using network::PacketType;
 using network::Refusal;
 
 // A peer that connects and then says nothing is let go after this long.
-constexpr timeval kPatienceForCall{.tv_sec = 30};
-constexpr timeval kForEver{};
+constexpr std::chrono::seconds kPatienceForCall{30};
+constexpr std::chrono::milliseconds kForEver{-1};
 // When the host has run out of descriptors, a caller stays in the queue until one is free.
 constexpr std::chrono::milliseconds kAcceptPause{20};
 // A workstation that hangs up and calls again, as each of its programs does, may call before its
@@ -29,10 +29,6 @@ constexpr std::chrono::milliseconds kAcceptPause{20};
 constexpr std::chrono::seconds kPatienceForPredecessor{2};
 // How long a probed peer that has lost its power may take to answer.
 constexpr std::chrono::milliseconds kRoundTrip{500};
-
-void set_patience(const network::Connection& connection, const timeval& patience) {
-  setsockopt(connection.socket().get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-}
 
 Options checked(Options options) {
   if (!wire::is_name(options.name)) {
@@ -236,9 +232,9 @@ void Server::release(const std::string& workstation) {
 }
 
 std::optional<std::string> Server::take_call(network::Connection& connection) {
-  set_patience(connection, kPatienceForCall);
+  connection.set_patience(kPatienceForCall);
   const std::optional<network::Packet> packet = connection.receive();
-  set_patience(connection, kForEver);
+  connection.set_patience(kForEver);
   if (!packet) return std::nullopt;
 
   const auto refuse = [&](Refusal refusal, const std::string& why) {

@@ -37,6 +37,7 @@ class Command {
   void skip_output();
   void signal(int number) const;
   Finished wait();
+  pid_t process() const { return process_; }
 
  private:
   pid_t process_ = 0;

@@ -42,6 +42,7 @@ class Site {
   void stop_server() { server_.reset(); }
   // A server that serves hundreds of runs would otherwise come to wait for a reader.
   void skip_server_output() { server_->skip_output(); }
+  pid_t server_process() const { return server_->process(); }
   fs::path server_folder() const { return server_folder_; }
   // The workstation's own part of REQREPLY.
   fs::path requests() const { return server_folder() / "REQREPLY" / name_; }
