@@ -219,9 +219,12 @@ void run(std::string_view input) {
   const ExitCode code = work(rig, options & kDoubleByte, build_for(header.kind.kind()), outcome);
   check_end(rig, request, is_closing(header), code);
   // A request may name any target, such as D:\APPKEEP.DAT. But no package holds a file of these
-  // names, and nothing on the server is a target but its four resources.
+  // names, and nothing on the server is a target but its four resources. A backup is another
+  // matter: it takes the last name that the request gives it, beside the request files, where no
+  // KEEP.DAT was.
   rig.put_back([](const std::string& path) {
     const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+    if (path == "SERVER/REQREPLY/WS01/KEEP.DAT") return true;
     return name != "KEEP.DAT" && !name.ends_with(".BAT") && !name.ends_with(".INI") &&
            !name.ends_with(".MSG") && !is_within(path, "SERVER/REQREPLY/WS02");
   });
