@@ -193,6 +193,7 @@ TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
       {"restart", {"--name", "BAD\x7F"},                    "signs of ASCII alone"},
       {"execute", {"BIN/JOB.BAT", "caf\xC3\xA9"},            "beyond ASCII"},
       {"execute", {"BIN/JOB.BAT", "one\rtwo"},              "beyond ASCII or a control"},
+      {"install", {"APP.PKG", R"(C:\APP)", "--trial", ""},              "'' is no DOS directory"},
       {"install", {"APP.PKG", R"(C:\APP)", "--trial", R"(c:\app\)"},   "overlap"},
       {"install", {"APP.PKG", R"(C:\APP)", "--trial", R"(C:\APP\TRY)"}, "overlap"},
       {"install", {"APP.PKG", R"(C:\APP\TRY)", "--trial", R"(C:\)"},   "overlap"},
