@@ -194,6 +194,8 @@ TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
       {"execute", {"BIN/JOB.BAT", "caf\xC3\xA9"},            "beyond ASCII"},
       {"execute", {"BIN/JOB.BAT", "one\rtwo"},              "beyond ASCII or a control"},
       {"install", {"APP.PKG", R"(C:\APP)", "--trial", ""},              "'' is no DOS directory"},
+      {"install", {"--promote", ""},                        "the request is empty"},
+      {"remove",  {""},                                     "the request is empty"},
       {"install", {"APP.PKG", R"(C:\APP)", "--trial", R"(c:\app\)"},   "overlap"},
       {"install", {"APP.PKG", R"(C:\APP)", "--trial", R"(C:\APP\TRY)"}, "overlap"},
       {"install", {"APP.PKG", R"(C:\APP\TRY)", "--trial", R"(C:\)"},   "overlap"},
