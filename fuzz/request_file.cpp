@@ -3,6 +3,9 @@
 // The input is a byte of options, the number of bytes to cut off the file, the outcome of any
 // program that is handed over, and then a piece for each field. A piece's last byte fills the rest
 // of its field, which keeps a file of mostly filling short enough to be mutated where it matters.
+#include <optional>
+#include <string>
+
 #include "control/main_control.h"
 #include "install/hand_off/environment.h"
 #include "install/hand_off/record_file.h"
@@ -165,7 +168,7 @@ std::vector<std::string> seeds() {
   const auto compose = [&](const InstallOrder& order, const char* id = "CMF00002") {
     return install_request(copy.path(), order, id);
   };
-  const auto earlier = [&](const char* trial_directory) {
+  const auto earlier = [&](std::optional<std::string> trial_directory) {
     return QueuedRequest{
         "", Stage::waiting,
         compose({.changes = {product}, .trial_directory = trial_directory}, "CMF00001")};
@@ -181,7 +184,7 @@ std::vector<std::string> seeds() {
            compose({.changes = {product, {"BAD.PKG", target}}}),
            compose({.changes = {product}, .trial_directory = R"(D:\TRIAL)"}),
            promote_request(queue, earlier(R"(D:\TRIAL)"), ""),
-           remove_request(queue, earlier(""), true),
+           remove_request(queue, earlier(std::nullopt), true),
            remove_request(queue, earlier(R"(D:\TRIAL)"), false),
            execute_request(copy.path(), {.program = "JOB.COM", .arguments = {"/Q"}}),
            restart_request("", false),

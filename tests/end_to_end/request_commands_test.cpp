@@ -193,6 +193,9 @@ TEST_F(RequestCommands, ARefusalSaysWhyAndWritesNothing) {
       {"restart", {"--name", "BAD\x7F"},                    "signs of ASCII alone"},
       {"execute", {"BIN/JOB.BAT", "caf\xC3\xA9"},            "beyond ASCII"},
       {"execute", {"BIN/JOB.BAT", "one\rtwo"},              "beyond ASCII or a control"},
+      {"install", {"APP.PKG", R"(C:\APP)", "--trial", ""},              "'' is no DOS directory"},
+      {"install", {"--promote", ""},                        "the request is empty"},
+      {"remove",  {""},                                     "the request is empty"},
       {"install", {"APP.PKG", R"(C:\APP)", "--trial", R"(c:\app\)"},   "overlap"},
       {"install", {"APP.PKG", R"(C:\APP)", "--trial", R"(C:\APP\TRY)"}, "overlap"},
       {"install", {"APP.PKG", R"(C:\APP\TRY)", "--trial", R"(C:\)"},   "overlap"},
@@ -581,7 +584,7 @@ TEST_F(RequestCommands, StatusReadsNoFileThatIsNotARegularOneAndSaysSo) {
   const test::Finished status = ask({"status", site.server_folder()});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(status.output, R"(WS01     CMF00001  ERR      (malformed)
-                            the agent gave it up: the server holds no record of it: see the workstation's own, C:\SKVR\MESSAGE.DAT unless its QORSKVR2.INI says otherwise
+                            the agent gave it up: LOG/MESSAGE.DAT could not be read, so which log holds a record of it is not known: see the workstation's own, C:\SKVR\MESSAGE.DAT unless its QORSKVR2.INI says otherwise
                             LOG/MESSAGE.DAT is a symbolic link, so it was not read
                             LOG/ERROR.DAT is no regular file, so it was not read
 WS01     CMF00002  waiting  (malformed)

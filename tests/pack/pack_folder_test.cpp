@@ -134,6 +134,13 @@ TEST_F(PackFolder, NamesWhatDosCannotHoldAndLeavesTheFileAlone) {
   for (const char* name : {"MYAPPLICATION.PKG", "NEW/A B.PKG", "NEW/CON.PKG"}) {
     expect_refusal(std::string("cannot pack into ") + (out / name).string(), {}, out / name);
   }
+  const Finished nameless = Command({built("skvr-server"), "pack", source, ""}).wait();
+  EXPECT_EQ(nameless, 2);
+  EXPECT_THAT(nameless.output, HasSubstr("FILE is empty: name the change file"));
+  const Finished sourceless = Command({built("skvr-server"), "pack", "", file}).wait();
+  EXPECT_EQ(sourceless, 2);
+  EXPECT_THAT(sourceless.output, HasSubstr("SOURCE_DIR is empty: name the folder with the files"));
+  EXPECT_EQ(snapshot(out.path()), before);
   // As an archiver does, it makes no folder on the way, which would hide a mistyped one.
   expect_refusal("there is no folder " + (out / "NEW").string() + ", and pack makes none", {},
                  out / "NEW/SUB/CHANGE.PKG");

@@ -222,6 +222,12 @@ bool is_visible_in(const fs::path& source, const fs::path& file, folder::Charset
 
 Packed pack_folder(const fs::path& source, const fs::path& file, const PackOptions& options) {
   const std::string table = parameter_table(options.settings);
+  if (source.empty()) {
+    throw std::runtime_error("SOURCE_DIR is empty: name the folder with the files");
+  }
+  if (file.empty()) {
+    throw std::runtime_error("FILE is empty: name the change file, such as APP.PKG");
+  }
   if (!fs::is_directory(source)) {
     throw std::runtime_error(source.string() + " is not a folder: name the one with the files");
   }

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "command_line.h"
 #include "server/requests/compose.h"
@@ -17,7 +18,7 @@ struct Arguments {
   std::string server;
   std::string workstation;
   std::string name;
-  std::string request;
+  std::optional<std::string> request;  // given, if only as an empty word, to remove or promote it
   bool no_space_check = false;
   bool cancelled = false;
   std::vector<std::string> files_and_targets;
@@ -36,7 +37,7 @@ const std::map<std::string, BackupMode>& backup_modes() {
 }
 
 Request install(const Arguments& given, const Queue& queue, const std::string& id) {
-  if (!given.request.empty()) return promote_request(queue, queue.find(given.request), given.name);
+  if (given.request) return promote_request(queue, queue.find(*given.request), given.name);
 
   const std::vector<std::string>& words = given.files_and_targets;
   if (words.size() % 2 != 0) {
@@ -58,7 +59,7 @@ Request install(const Arguments& given, const Queue& queue, const std::string& i
 }
 
 Request remove(const Arguments& given, const Queue& queue, const std::string&) {
-  return remove_request(queue, queue.find(given.request), !given.no_space_check);
+  return remove_request(queue, queue.find(given.request.value()), !given.no_space_check);
 }
 
 Request execute(const Arguments& given, const Queue&, const std::string&) {

@@ -188,7 +188,7 @@ void require_no_successor(const Queue& queue, const QueuedRequest& install) {
 Request install_request(const fs::path& server, const InstallOrder& order, const std::string& id) {
   require(!order.changes.empty() && order.changes.size() <= kMaxEntries,
           "a request holds 1 to 7 changes, each a FILE and its TARGET");
-  const bool trial = !order.trial_directory.empty();
+  const bool trial = order.trial_directory.has_value();
 
   Request request = new_install({}, order.backup);
   for (const Change& change : order.changes) {
@@ -196,7 +196,7 @@ Request install_request(const fs::path& server, const InstallOrder& order, const
     entry.packed_file.fill(std::string(kRequestReply) + id + ".BK" +
                            std::to_string(request.entries.size() + 1));
     if (trial) {
-      const std::string trial_directory = dos_directory(order.trial_directory);
+      const std::string trial_directory = dos_directory(*order.trial_directory);
       require(!overlap(trial_directory, entry.local_target.view()),
               "the trial directory " + trial_directory + " and the target " +
                   std::string(entry.local_target.view()) +

@@ -4,6 +4,9 @@
 // to give instead. An empty `name` stands for one made from the request's first file.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "server/requests/queue.h"
 
 namespace server {
@@ -20,7 +23,7 @@ struct InstallOrder {
   control::BackupMode backup = control::BackupMode::required;
   bool discard_backup = false;
   bool check_space = true;
-  std::string trial_directory;  // unpack here instead, until the request is promoted
+  std::optional<std::string> trial_directory;  // unpack here instead, until it is promoted
 };
 
 struct ExecuteOrder {

@@ -125,6 +125,7 @@ Log read_log(const std::filesystem::path& path) {
     if (in_text) record.text.append(line.substr(0, kLongestText - record.text.size()));
   });
   log.skipped = file.skipped;
+  log.lost = file.lost;
   if (passed_over != 0) {
     log.skipped += (log.skipped.empty() ? "" : "; it ") + std::string("holds more than ") +
                    std::to_string(kMostRecords) + " records, of which the oldest " +

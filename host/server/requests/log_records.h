@@ -29,6 +29,7 @@ struct LogRecord {
 struct Log {
   std::deque<LogRecord> records;  // in the order written
   std::string skipped;            // what of the file was not read, after its name
+  bool lost = false;              // records may be missing: it was no regular file, or cut short
 };
 
 // A log may grow to its workstation's quota. Of one that holds more records than this, the oldest

@@ -198,6 +198,11 @@ std::vector<QueuedRequest> Queue::list() const {
 }
 
 QueuedRequest Queue::find(const std::string& id) const {
+  if (id.empty()) {
+    throw std::runtime_error(
+        "the request is empty: give its number as `skvr-server status` shows it, such as CMF00003, "
+        "or the bare number: 3");
+  }
   const std::optional<u64> number = host::whole_number(id, kLastNumber);
   const std::string wanted = number ? id_of(long(*number)) : upper(id);
   for (QueuedRequest& request : list()) {

@@ -26,6 +26,8 @@ class RequestRecords {
 
   // The log that holds a record of `ended`, such as "LOG/ERROR.DAT", the error log first.
   std::optional<std::string_view> log_of(const QueuedRequest& ended) const;
+  // Whether the message log, which places each request's records, could be read.
+  bool placed() const { return !messages_.lost; }
   // What of the logs could not be read, one line each.
   const std::vector<std::string>& skipped() const { return skipped_; }
 

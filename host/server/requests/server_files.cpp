@@ -35,6 +35,7 @@ folder::Descriptor open_regular(const std::filesystem::path& path, ServerFile& f
   } else {
     return opened;
   }
+  file.lost = file.found;
   return {};
 }
 
@@ -59,6 +60,7 @@ ServerFile read_server_file(const std::filesystem::path& path, std::size_t most)
         read_some(opened.get(), chunk.data(), std::min(chunk.size(), most + 1 - file.bytes.size()));
     if (count < 0) {
       file.skipped = because("could not be read to its end");
+      file.lost = true;
       return file;
     }
     if (count == 0) return file;
@@ -84,6 +86,7 @@ ServerFile read_server_lines(const std::filesystem::path& path, std::size_t long
     const ssize_t count = read_some(opened.get(), chunk.data(), chunk.size());
     if (count < 0) {
       file.skipped = because("could not be read to its end");
+      file.lost = true;
       break;
     }
     if (count == 0) break;

@@ -19,6 +19,9 @@ struct ServerFile {
   // What was not read, in words that follow the file's name, such as "is no regular file, so it
   // was not read". Empty when all of it was.
   std::string skipped;
+  // Whether any of it is unknown, as when it is no regular file or could not be read to its end;
+  // not so of what the caller's bounds passed over.
+  bool lost = false;
 };
 
 // The first `most` bytes of the file.

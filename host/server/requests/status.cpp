@@ -135,9 +135,16 @@ void add_logs(std::vector<std::string>& lines, const std::string& why, const Que
               const Surroundings& around) {
   const RequestRecords& records = around.logs();
   const std::optional<std::string_view> log = records.log_of(ended);
-  lines.push_back(why + (log ? "see its " + std::string(*log)
-                             : R"(the server holds no record of it: see the workstation's own, )"
-                               R"(C:\SKVR\MESSAGE.DAT unless its QORSKVR2.INI says otherwise)"));
+  const std::string_view own =
+      R"(see the workstation's own, C:\SKVR\MESSAGE.DAT unless its QORSKVR2.INI says otherwise)";
+  if (log) {
+    lines.push_back(why + "see its " + std::string(*log));
+  } else if (records.placed()) {
+    lines.push_back(why + "the server holds no record of it: " + std::string(own));
+  } else {
+    lines.push_back(why + "LOG/MESSAGE.DAT could not be read, so which log holds a record of it " +
+                    "is not known: " + std::string(own));
+  }
   lines.insert(lines.end(), records.skipped().begin(), records.skipped().end());
 }
 

@@ -39,10 +39,12 @@ TEST(ServerFiles, AreReadOnlyWhenTheyAreRegularFilesThemselves) {
     const server::ServerFile lined =
         server::read_server_lines(folder / name, 100, [&](std::string_view) { ++lines; });
     EXPECT_EQ(lined.skipped, skipped) << name;
+    EXPECT_TRUE(whole.lost && lined.lost) << name;
     EXPECT_EQ(lines, 0) << name;
   }
   const server::ServerFile missing = server::read_server_file(folder / "NONE.DAT", 100);
   EXPECT_FALSE(missing.found);
+  EXPECT_FALSE(missing.lost);
   EXPECT_EQ(missing.skipped, "");
   EXPECT_EQ(server::read_server_file(folder / "REAL.DAT", 100).bytes, "real\r\n");
 }
@@ -54,6 +56,7 @@ TEST(ServerFiles, AreReadWithinTheirBounds) {
   const server::ServerFile start = server::read_server_file(folder / "LONG.DAT", 10);
   EXPECT_EQ(start.bytes, std::string(10, 'x'));
   EXPECT_EQ(start.skipped, "is larger than 10 bytes, whose rest was not read");
+  EXPECT_FALSE(start.lost);  // what the caller's bound passed over is known to be passed over
 
   std::vector<std::string> lines;
   const server::ServerFile lined = server::read_server_lines(
@@ -61,6 +64,7 @@ TEST(ServerFiles, AreReadWithinTheirBounds) {
   EXPECT_THAT(lines, testing::ElementsAre(std::string(100, 'x'), "short", std::string(100, 'y'),
                                           std::string(100, 'z')));
   EXPECT_EQ(lined.skipped, "has 2 lines longer than 100 bytes, whose rest was not read");
+  EXPECT_FALSE(lined.lost);
 }
 
 TEST(ServerFiles, ALogWithoutALineBreakTakesNoMemoryForIt) {
