@@ -15,6 +15,7 @@ using namespace std::string_literals;
 using test::from_hex;
 using test::Words;
 using testing::HasSubstr;
+using testing::Not;
 namespace fs = std::filesystem;
 
 // A record of a log, of another time than now, as a country with a clock of 24 hours writes it.
@@ -599,6 +600,15 @@ WS01     CMF00003  waiting  (malformed)
   const test::Finished restart = ask({"restart", site.server_folder(), "WS01"});
   EXPECT_EQ(restart, 0);
   EXPECT_THAT(restart.output, HasSubstr("CMF00004 waits for WS01.\n"));
+}
+
+TEST_F(RequestCommands, StatusClaimsNoOutcomeOfAnEndFileThatCannotBeRead) {
+  test::write_file(site.requests() / "CMF00001.END", "cut short");
+  ASSERT_EQ(mkfifo((site.requests() / "CMF00002.END").c_str(), 0600), 0);
+  const std::string status = site.ask("status").output;
+  EXPECT_THAT(status, HasSubstr("CMF00001  unknown  (malformed)"));
+  EXPECT_THAT(status, HasSubstr("CMF00002  unknown  (malformed)"));
+  EXPECT_THAT(status, Not(HasSubstr("failed")));
 }
 
 TEST_F(RequestCommands, StatusSaysWhichRequestTheAgentIsAtWorkOn) {

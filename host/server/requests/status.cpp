@@ -193,7 +193,9 @@ std::string_view verdict(const QueuedRequest& queued) {
   if (queued.in_hand) return "at work";
   if (queued.stage == Stage::waiting) return "waiting";
   if (queued.stage == Stage::refused) return "ERR";
-  return queued.request && !queued.request->header.state.failed ? "done" : "failed";
+  // An END file that cannot be read tells nothing of how its request ended.
+  if (!queued.request) return "unknown";
+  return queued.request->header.state.failed ? "failed" : "done";
 }
 
 void print(const QueuedRequest& queued, const Surroundings& around, std::ostream& out) {
