@@ -29,6 +29,7 @@ constexpr std::chrono::milliseconds kAcceptPause{20};
 constexpr std::chrono::seconds kPatienceForPredecessor{2};
 // How long a probed peer that has lost its power may take to answer.
 constexpr std::chrono::milliseconds kRoundTrip{500};
+constexpr std::chrono::milliseconds kForAReplyGoingOut{50};
 
 Options checked(Options options) {
   if (!wire::is_name(options.name)) {
@@ -72,10 +73,11 @@ folder::Descriptor lock_folder(const fs::path& directory) {
 
 // A peer that has lost its power has forgotten the connection and answers whatever arrives on it
 // with a reset, which ends the session at once; a live one passes over a keep-alive. The probe
-// waits neither for a reply that is going out nor for room: a connection without room has data
-// on the way already, which probes the peer as well.
-void probe(network::Connection& connection, std::mutex& sending) {
-  const std::unique_lock idle(sending, std::try_to_lock);
+// waits for a reply that is going out only for a moment, as the thread that sends it may have
+// been put aside just after, and not at all for room: a connection that has a reply stuck or no
+// room has data on the way already, which probes the peer as well.
+void probe(network::Connection& connection, std::timed_mutex& sending) {
+  const std::unique_lock idle(sending, kForAReplyGoingOut);
   pollfd room{connection.socket().get(), POLLOUT};
   if (idle && poll(&room, 1, 0) == 1 && room.revents == POLLOUT) {
     connection.send({{PacketType::keep_alive}});
@@ -85,7 +87,7 @@ void probe(network::Connection& connection, std::mutex& sending) {
 // Whether the peer of a connection has gone: it has ended it, or answers a probe with a reset. An
 // end that comes while it is probed is not taken for one: it is the end of a program of a live
 // workstation, and the next one is its own. Unlocks `lock` while it waits.
-bool peer_has_gone(network::Connection& connection, std::mutex& sending,
+bool peer_has_gone(network::Connection& connection, std::timed_mutex& sending,
                    std::unique_lock<std::mutex>& lock) {
   // Its own descriptor, which stays good should the connection be closed meanwhile.
   const folder::Descriptor watched(fcntl(connection.socket().get(), F_DUPFD_CLOEXEC, 0));

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <list>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "folder/descriptor.h"
@@ -47,7 +48,7 @@ class Server {
   // One workstation's session, for as long as it holds its name.
   struct Session {
     network::Connection& connection;
-    std::mutex sending;  // a reply and a probe of the peer go out one after the other
+    std::timed_mutex sending;  // a reply and a probe of the peer go out one after the other
   };
 
   void accept_peers();

@@ -61,6 +61,11 @@ std::string Peer::next_packet() const {
   return header + take(size);
 }
 
+bool Peer::speaks_within(std::chrono::milliseconds time) const {
+  pollfd readable{socket_.get(), POLLIN};
+  return poll(&readable, 1, int(time.count())) > 0;
+}
+
 void Peer::cut() const { shutdown(socket_.get(), SHUT_RDWR); }
 
 void Peer::lose_power() {

@@ -2,6 +2,7 @@
 // layout with the code under test.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,8 @@ class Peer {
   void send(const std::string& bytes) const;
   // With its header; empty when the other side has gone.
   std::string next_packet() const;
+  // Whether something arrives, or the other side goes, within that time.
+  bool speaks_within(std::chrono::milliseconds time) const;
   void cut() const;
   // From now on it is a host that has lost its power and started again: it has forgotten the
   // connection, and answers whatever arrives on it with a reset. Until then it says nothing.

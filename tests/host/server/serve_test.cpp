@@ -231,6 +231,7 @@ TEST_F(Serve, HoldsANameInOneSessionAtATime) {
   // Nor is the name free to it when the other ends its session meanwhile, as between two programs.
   Peer twin(server.address());
   twin.send(packet(0x81, session_names("SERVER1", "WS01")));
+  ASSERT_TRUE(first.speaks_within(std::chrono::seconds(5)));
   EXPECT_EQ(first.next_packet(), packet(0x85));
   first.cut();
   EXPECT_EQ(twin.next_packet(), packet(0x83, "\x81"));
