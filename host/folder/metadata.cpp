@@ -65,9 +65,6 @@ Status make_status(const struct stat& host, const AttributeText& stored, ssize_t
           u32(std::min<u64>(host.st_size, std::numeric_limits<u32>::max()))};
 }
 
-// The call that reads an extended attribute of an entry of an open directory, from Linux 6.13 on.
-// The number is the same on every architecture.
-constexpr long kGetAttributeAt = 464;
 struct AttributeArguments {
   u64 value;
   u32 size;

@@ -13,6 +13,11 @@
 
 namespace folder {
 
+// The system call that reads an extended attribute of an entry of an open directory, from Linux
+// 6.13 on; the number is the same on every architecture. Where the kernel lacks it, or a sandbox
+// refuses it, the entry is opened itself.
+constexpr long kGetAttributeAt = 464;
+
 Status status_of(int descriptor, const struct stat& host);
 // Of the entry `name` of the directory open as `directory`, which `host` describes. What a link
 // that has since taken the entry's place leads to is never read.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "folder/folder.h"
+#include "folder/metadata.h"
 #include "support/files.h"
 #include "support/system_calls.h"
 
@@ -17,9 +18,6 @@ using namespace machine::attribute;
 using test::write_file;
 using testing::ElementsAre;
 namespace fs = std::filesystem;
-
-// The call that reads an extended attribute by the directory, which older kernels lack.
-constexpr long kGetAttributeAt = 464;
 
 class Rivals : public testing::Test {
  protected:
